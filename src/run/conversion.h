@@ -8,7 +8,7 @@
 
 #include "kelmor/spectrum.h"
 #include "run/console.h"
-#include "run/files.h"
+#include "os/files.h"
 #include "run/replies.h"
 
 namespace kelmor {

@@ -4,6 +4,8 @@
 #include <array>
 #include <limits>
 
+#include "spectrum/characters.h"
+
 namespace kelmor {
 int ReplyReader::peek(std::size_t offset) {
   while (next_ + offset >= pending_.size() && !ended_) {

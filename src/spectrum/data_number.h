@@ -10,7 +10,7 @@
 #include <charconv>
 #include <system_error>
 
-#include "spectrum/byte_source.h"
+#include "spectrum/characters.h"
 
 namespace kelmor {
 

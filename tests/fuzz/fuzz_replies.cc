@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "run/replies.h"
+#include "spectrum/characters.h"
 
 namespace {
 

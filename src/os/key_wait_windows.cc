@@ -1,23 +1,13 @@
-// The Windows console: messages through the CRT's text-mode standard output (a line feed becomes
-// CR LF); the key wait reads the console keyboard with _getch, even when standard input is
+// The key wait on Windows: the console keyboard through _getch, even when standard input is
 // redirected.
 #include <conio.h>
-#include <io.h>
 #include <windows.h>
 
-#include "run/terminal_console.h"
+#include "os/key_wait.h"
 
 namespace kelmor {
 
-void TerminalConsole::print(std::string_view text) {
-  while (!text.empty()) {
-    const int put = _write(1, text.data(), static_cast<unsigned>(text.size()));
-    if (put <= 0) return;  // the console is gone; the exit status tells the result
-    text.remove_prefix(static_cast<std::size_t>(put));
-  }
-}
-
-void TerminalConsole::waitForKey() {
+void awaitConsoleKey() {
   // Without a console to read (a service, a redirected run without one) the wait ends at once.
   HANDLE console =
       CreateFileA("CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,

@@ -1,4 +1,5 @@
-#include "run/files.h"
+#include "os/files.h"
+#include "os/posix_write.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -111,16 +112,7 @@ Opened<OutputFile> OutputFile::open(const std::string& name, const InputFile& in
 }
 
 bool OutputFile::write(std::string_view text) {
-  while (!failed_ && !text.empty()) {
-    const ssize_t put = ::write(fd_.get(), text.data(), text.size());
-    if (put > 0) {
-      text.remove_prefix(static_cast<std::size_t>(put));
-    } else if (put < 0 && errno == EINTR) {
-      continue;
-    } else {
-      failed_ = true;
-    }
-  }
+  if (!failed_ && !writeAll(fd_.get(), text)) failed_ = true;
   return !failed_;
 }
 

@@ -1,5 +1,5 @@
 // The parts of the file edge that do not depend on the platform.
-#include "run/files.h"
+#include "os/files.h"
 
 namespace kelmor {
 

@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <utility>
 
-#include "run/files.h"
+#include "os/files.h"
 
 namespace kelmor {
 namespace {

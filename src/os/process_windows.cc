@@ -1,0 +1,9 @@
+#include "os/process.h"
+
+namespace kelmor {
+
+void openStandardDescriptors() {}
+
+void ignoreWriteSignals() {}
+
+}  // namespace kelmor

@@ -1,0 +1,18 @@
+#include <unistd.h>
+
+#include "os/key_wait.h"
+#include "os/posix_write.h"
+#include "os/terminal_console.h"
+
+namespace kelmor {
+
+void TerminalConsole::print(std::string_view text) {
+  // A console that is gone is not a failure of the run: its exit status tells the result.
+  (void)writeAll(STDOUT_FILENO, text);
+}
+
+void TerminalConsole::waitForKey() {
+  awaitConsoleKey();
+}
+
+}  // namespace kelmor
