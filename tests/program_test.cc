@@ -51,6 +51,16 @@ const std::string kClosing =
     "\n\n Calculation complete. \n Press any key to exit.";
 const std::string kPressAnyKey = "\n\n Press any key to exit.";
 
+// The octave report of two RMS lines of 1 at 100 and 150 Hz (kSpectrum): six empty bands, then
+// both lines in the 125 Hz band.
+const std::string kSpectrum = "100 1\n150 1\n";
+const std::string kTwoPointReport = [] {
+  std::string report;
+  for (const char* centre : {"2.00", "4.00", "8.00", "16.00", "31.50", "63.00"})
+    report += test::reportRecord(centre, "0.0000e+000");
+  return report + test::reportRecord("125.00", "1.4142e+000");
+}();
+
 TEST(Program, RecordedOctaveSession) {
   TempDir dir;
   fs::copy_file(test::testData("session-octave/spectrum.txt"), dir / "spectrum.txt");
@@ -88,8 +98,8 @@ TEST(Program, StopsAtTextAndWarns) {
                 "\n\n Warning: reading stopped at line 4, where \"n/a\" is not a number. \n"
                 " Points used: 2 \n" +
                 kClosing);
-  EXPECT_EQ(readFile(dir / "out.txt").size(), 7 * 29u);  // up to the 125 Hz band
-  EXPECT_EQ(run.exitStatus, kExitPartialData);
+  EXPECT_EQ(readFile(dir / "out.txt"), kTwoPointReport);
+  EXPECT_EQ(run.exitStatus, kExitWarned);
 }
 
 // Warnings about the data: the whole transcript and the status. The report is written as usual.
@@ -113,7 +123,7 @@ TEST_P(WarningTest, TranscriptAndStatus) {
   const auto run = runKelmor(c.replies, dir.path());
   EXPECT_EQ(run.output, banner() + opened("in.txt") + questionsAndOutput(opened("out.txt")) +
                             c.warnings + kClosing);
-  EXPECT_EQ(run.exitStatus, c.warnings.empty() ? kExitDone : kExitPartialData);
+  EXPECT_EQ(run.exitStatus, c.warnings.empty() ? kExitDone : kExitWarned);
   EXPECT_TRUE(fs::exists(dir / "out.txt"));
 }
 
@@ -201,7 +211,6 @@ void PrintTo(const FailureCase& c, std::ostream* os) {
 
 class FailureTest : public testing::TestWithParam<FailureCase> {};
 
-const std::string kSpectrum = "100 1\n150 1\n";
 const std::string kIsStandardInput =
     " The input file is standard input, which holds the replies. \n";
 const std::string kLongName(600, 'L');
@@ -344,7 +353,7 @@ TEST(Program, FifoInputWaitsForItsWriter) {
   writer.join();
   EXPECT_TRUE(run.output.ends_with(kClosing)) << run.output;
   EXPECT_EQ(run.exitStatus, kExitDone);
-  EXPECT_EQ(readFile(dir / "out.txt").size(), 7 * 29u);
+  EXPECT_EQ(readFile(dir / "out.txt"), kTwoPointReport);
 }
 
 // As a user who may not write the input: the refusal must come from the look before opening,
@@ -374,7 +383,7 @@ TEST(Program, OverwritesAnotherExistingReport) {
   writeFile(dir / "out.txt", std::string(10000, 'o'));
   const auto run = runKelmor("in.txt 0 2 1 out.txt", dir.path());
   EXPECT_EQ(run.exitStatus, kExitDone);
-  EXPECT_EQ(readFile(dir / "out.txt").size(), 7 * 29u);
+  EXPECT_EQ(readFile(dir / "out.txt"), kTwoPointReport);
 }
 
 }  // namespace
@@ -457,7 +466,7 @@ TEST(Program, ConsoleReaderGoneStillWritesTheReport) {
   child.send("out.txt\n");
   const auto run = child.finish();
   EXPECT_EQ(run.exitStatus, kExitDone);
-  EXPECT_EQ(readFile(dir / "out.txt").size(), 7 * 29u);
+  EXPECT_EQ(readFile(dir / "out.txt"), kTwoPointReport);
 }
 
 // A report into a named pipe whose reader has gone by the time it is written. The spectrum
@@ -525,7 +534,7 @@ TEST(Program, SparseFileOfTwoExbibytes) {
     if (error) continue;
     const auto run = runKelmor("in.txt 0 2 1 out.txt", dir.path());
     EXPECT_NE(run.output.find(" Points used: 5000 \n"), std::string::npos) << run.output;
-    EXPECT_EQ(run.exitStatus, kExitPartialData);
+    EXPECT_EQ(run.exitStatus, kExitWarned);
     return;
   }
   GTEST_SKIP() << "no file system here takes a file of 2 EiB";

@@ -1,7 +1,11 @@
 // The final key wait on a real (pseudo) terminal. A helper process is the session leader with
-// the pty as its controlling terminal, as a shell would be; kelmor runs as its child in the
-// foreground. After kelmor ends, the helper reports what the next reader of the terminal would
-// find: the settings and any bytes left in the input queue.
+// the pty as its controlling terminal, as a shell would be; kelmor runs as its child. After
+// kelmor ends, the helper reports what the next reader of the terminal would find: the settings
+// and any bytes left in the input queue.
+//
+// No step relies on time passing: each waits for what the terminal shows (the prompt, an
+// echo), the terminal's mode or the process state, with a deadline. Fixed pauses only look for
+// something that must not happen (the wait ending early).
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -25,6 +29,10 @@ namespace kelmor {
 namespace {
 
 using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+constexpr const char* kReplies = "in.txt 0 2 1 out.txt\n";
+constexpr const char* kPrompt = "Press any key to exit.";
 
 struct HelperReport {
   int status = -1;            // kelmor's wait status
@@ -32,16 +40,29 @@ struct HelperReport {
   int leftover = -1;          // bytes left in the terminal's input queue
 };
 
+// How the helper starts kelmor.
+struct Start {
+  bool background = false;  // in a group of its own, replies from a file (as `&` or `timeout`)
+  bool ignoreHup = false;   // SIGHUP inherited as ignored (as under `nohup`)
+};
+
 bool sameSettings(const termios& a, const termios& b) {
   return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
          a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
 }
 
-// Runs in the forked helper; never returns. Like a shell, the helper leads the session and
-// starts kelmor in a process group of its own: in the foreground, or (as under `timeout` or
-// with `&`) in the background with its replies from a file.
-[[noreturn]] void helper(int terminal, int report, const std::filesystem::path& dir,
-                         bool background) {
+int gHelperTerminal = -1;
+pid_t gHelperKelmor = -1;
+
+// SIGUSR1 to the helper does what a shell's `bg` does after a stop: the shell takes the
+// foreground back, then continues the job. Async-signal-safe calls only.
+extern "C" void continueInTheBackground(int) {
+  ::tcsetpgrp(gHelperTerminal, ::getpgrp());
+  ::kill(gHelperKelmor, SIGCONT);
+}
+
+// Runs in the forked helper; never returns.
+[[noreturn]] void helper(int terminal, int report, const fs::path& dir, Start start) {
   ::setsid();
   ::ioctl(terminal, TIOCSCTTY, 0);
   ::signal(SIGTTOU, SIG_IGN);  // the helper looks at the terminal from the background
@@ -50,24 +71,32 @@ bool sameSettings(const termios& a, const termios& b) {
   const pid_t kelmor = ::fork();
   if (kelmor == 0) {
     ::setpgid(0, 0);
-    if (!background) ::tcsetpgrp(terminal, ::getpid());
+    if (!start.background) ::tcsetpgrp(terminal, ::getpid());
     ::signal(SIGTTOU, SIG_DFL);
+    if (start.ignoreHup) ::signal(SIGHUP, SIG_IGN);
     ::dup2(terminal, STDIN_FILENO);
     ::dup2(terminal, STDOUT_FILENO);
     ::dup2(terminal, STDERR_FILENO);
     if (::chdir(dir.c_str()) != 0) ::_exit(126);
     const rlimit noCore{0, 0};
     ::setrlimit(RLIMIT_CORE, &noCore);  // SIGQUIT ends it without a core file
-    if (background) {
+    if (start.background) {
       const int replies = ::open("replies.txt", O_RDONLY);
       ::dup2(replies, STDIN_FILENO);
     }
     ::execl(test::kelmorBinary(), test::kelmorBinary(), static_cast<char*>(nullptr));
     ::_exit(127);
   }
+  gHelperTerminal = terminal;
+  gHelperKelmor = kelmor;
+  struct sigaction onUsr1 {};
+  onUsr1.sa_handler = continueInTheBackground;
+  onUsr1.sa_flags = SA_RESTART;
+  ::sigaction(SIGUSR1, &onUsr1, nullptr);
   (void)!::write(report, &kelmor, sizeof kelmor);
   HelperReport result;
-  ::waitpid(kelmor, &result.status, 0);
+  while (::waitpid(kelmor, &result.status, 0) < 0 && errno == EINTR) {
+  }
   ::tcsetpgrp(terminal, ::getpgrp());  // back in the foreground, as a shell takes it back
   termios after{};
   ::tcgetattr(terminal, &after);
@@ -93,204 +122,309 @@ bool readFor(int fd, void* buffer, std::size_t size, std::chrono::milliseconds t
          ::read(fd, buffer, size) == static_cast<ssize_t>(size);
 }
 
-// Writes all of `bytes` to the master within a bounded time: a wait that stopped reading must
-// fail the test, not hang it.
-bool sendAll(int master, std::string_view bytes) {
-  const auto deadline = std::chrono::steady_clock::now() + 5s;
-  while (!bytes.empty() && std::chrono::steady_clock::now() < deadline) {
-    pollfd p{master, POLLOUT, 0};
-    if (::poll(&p, 1, 100) != 1) continue;
-    const ssize_t put = ::write(master, bytes.data(), std::min<std::size_t>(bytes.size(), 512));
-    if (put > 0) bytes.remove_prefix(static_cast<std::size_t>(put));
+// One kelmor run on a fresh pseudo-terminal; everything is killed at the end.
+class TerminalSession {
+ public:
+  explicit TerminalSession(Start start = {}) {
+    test::writeFile(dir_ / "in.txt", "100 1\n150 1\n");
+    test::writeFile(dir_ / "replies.txt", kReplies);
+    int terminal = -1;
+    if (::openpty(&master_, &terminal, nullptr, nullptr, nullptr) != 0) return;
+    int report[2];
+    if (::pipe(report) != 0) return;
+    helper_ = ::fork();
+    if (helper_ == 0) {
+      ::close(master_);
+      ::close(report[0]);
+      helper(terminal, report[1], dir_.path(), start);
+    }
+    ::close(terminal);
+    ::close(report[1]);
+    report_ = report[0];
+    if (!readFor(report_, &kelmor_, sizeof kelmor_, 10s)) kelmor_ = -1;
   }
-  return bytes.empty();
-}
+  ~TerminalSession() {
+    if (kelmor_ > 0) ::kill(kelmor_, SIGKILL);
+    if (helper_ > 0) {
+      ::kill(helper_, SIGKILL);
+      ::waitpid(helper_, nullptr, 0);
+    }
+    if (report_ >= 0) ::close(report_);
+    if (master_ >= 0) ::close(master_);
+  }
+  TerminalSession(const TerminalSession&) = delete;
+  TerminalSession& operator=(const TerminalSession&) = delete;
 
-// Reads what the terminal shows within `timeout`.
-std::string screenFor(int master, std::chrono::milliseconds timeout) {
-  std::string screen;
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
-  while (std::chrono::steady_clock::now() < deadline) {
+  bool started() const { return kelmor_ > 0; }
+  pid_t kelmor() const { return kelmor_; }
+  pid_t helperPid() const { return helper_; }
+  const fs::path& dir() const { return dir_.path(); }
+
+  // Writes all of `bytes` within a bounded time: a wait that stopped reading must fail the
+  // test, not hang it.
+  bool type(std::string_view bytes) {
+    const auto deadline = std::chrono::steady_clock::now() + 5s;
+    while (!bytes.empty() && std::chrono::steady_clock::now() < deadline) {
+      pollfd p{master_, POLLOUT, 0};
+      if (::poll(&p, 1, 100) != 1) continue;
+      const ssize_t put = ::write(master_, bytes.data(), std::min<std::size_t>(bytes.size(), 512));
+      if (put > 0) bytes.remove_prefix(static_cast<std::size_t>(put));
+    }
+    return bytes.empty();
+  }
+
+  // Collects what the terminal shows until it holds `text` after what was taken before; takes
+  // what was shown up to there. False when the deadline passes first.
+  bool awaitScreen(std::string_view text, std::chrono::milliseconds timeout = 10s) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+      const std::size_t at = screen_.find(text);
+      if (at != std::string::npos) {
+        screen_.erase(0, at + text.size());
+        return true;
+      }
+      if (std::chrono::steady_clock::now() >= deadline) return false;
+      collect(20ms);
+    }
+  }
+
+  // What the terminal shows within `timeout` beyond what was taken.
+  std::string screenFor(std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (std::chrono::steady_clock::now() < deadline)
+      collect(20ms);
+    return std::exchange(screen_, {});
+  }
+
+  // Waits until the terminal is raw (no echo, no line editing) or, with `raw` false, cooked.
+  bool awaitMode(bool raw, std::chrono::milliseconds timeout = 5s) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (std::chrono::steady_clock::now() < deadline) {
+      termios now{};
+      ::tcgetattr(master_, &now);
+      if (((now.c_lflag & (ECHO | ICANON)) == 0) == raw) return true;
+      std::this_thread::sleep_for(10ms);
+    }
+    return false;
+  }
+
+  // Waits until kelmor is in `state` (the letter of /proc/PID/stat: 'T' stopped).
+  bool awaitState(char state, std::chrono::milliseconds timeout = 5s) const {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (std::chrono::steady_clock::now() < deadline) {
+      const std::string stat = test::readFile("/proc/" + std::to_string(kelmor_) + "/stat");
+      const std::size_t close = stat.rfind(')');
+      if (close != std::string::npos && close + 2 < stat.size() && stat[close + 2] == state) {
+        return true;
+      }
+      std::this_thread::sleep_for(10ms);
+    }
+    return false;
+  }
+
+  // Types the replies and waits for the final prompt and raw mode.
+  bool reachTheWait(std::string_view typedAhead = {}) {
+    return type(std::string(kReplies) + std::string(typedAhead)) && awaitScreen(kPrompt) &&
+           awaitMode(true);
+  }
+
+  // True when kelmor has not ended within `timeout`.
+  bool stillWaiting(std::chrono::milliseconds timeout = 300ms) {
+    pollfd p{report_, POLLIN, 0};
+    return ::poll(&p, 1, static_cast<int>(timeout.count())) == 0;
+  }
+
+  // The helper's report once kelmor has ended; nullopt (and kelmor killed) past the deadline.
+  std::optional<HelperReport> awaitEnd(std::chrono::milliseconds timeout = 5s) {
+    HelperReport result;
+    if (readFor(report_, &result, sizeof result, timeout)) return result;
+    return std::nullopt;
+  }
+
+ private:
+  void collect(std::chrono::milliseconds timeout) {
     char chunk[512];
-    pollfd p{master, POLLIN, 0};
-    if (::poll(&p, 1, 20) == 1) {
-      const ssize_t got = ::read(master, chunk, sizeof chunk);
-      if (got > 0) screen.append(chunk, static_cast<std::size_t>(got));
+    pollfd p{master_, POLLIN, 0};
+    if (::poll(&p, 1, static_cast<int>(timeout.count())) == 1) {
+      const ssize_t got = ::read(master_, chunk, sizeof chunk);
+      if (got > 0) screen_.append(chunk, static_cast<std::size_t>(got));
     }
   }
-  return screen;
-}
 
-// Waits until process `pid` is in `state` (the letter of /proc/PID/stat: 'T' stopped).
-bool waitForState(pid_t pid, char state, std::chrono::milliseconds timeout) {
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
-  while (std::chrono::steady_clock::now() < deadline) {
-    const std::string stat = test::readFile("/proc/" + std::to_string(pid) + "/stat");
-    const std::size_t close = stat.rfind(')');
-    if (close != std::string::npos && close + 2 < stat.size() && stat[close + 2] == state) {
-      return true;
-    }
-    std::this_thread::sleep_for(10ms);
-  }
-  return false;
-}
-
-// Waits until the terminal is raw (no echo, no line editing), as the key wait sets it.
-bool waitForRaw(int master, std::chrono::milliseconds timeout) {
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
-  while (std::chrono::steady_clock::now() < deadline) {
-    termios now{};
-    ::tcgetattr(master, &now);
-    if ((now.c_lflag & (ECHO | ICANON)) == 0) return true;
-    std::this_thread::sleep_for(10ms);
-  }
-  return false;
-}
-
-enum class Mode {
-  kForeground,    // kelmor in the terminal's foreground process group
-  kBackground,    // in a group of its own: the wait must end at once
-  kStopContinue,  // SIGTSTP, a key typed while stopped, SIGCONT, then the key
+  test::TempDir dir_;
+  int master_ = -1;
+  int report_ = -1;
+  pid_t helper_ = -1;
+  pid_t kelmor_ = -1;
+  std::string screen_;
 };
 
+// What every ending by a key must show: exit 0, settings as before, nothing left to read.
+void expectEndedByKey(const std::optional<HelperReport>& result) {
+  ASSERT_TRUE(result) << "the wait did not end";
+  EXPECT_TRUE(WIFEXITED(result->status) && WEXITSTATUS(result->status) == 0) << result->status;
+  EXPECT_TRUE(result->settingsKept);
+  EXPECT_EQ(result->leftover, 0) << "bytes were left for the next reader";
+}
+
+// Keys: each ends the wait, the whole burst consumed.
 struct KeyRow {
   const char* name;
-  std::string key;         // bytes typed at the final prompt, or empty
-  int signal;              // signal sent instead, or 0
-  std::string ahead = {};  // typed after the replies, before the final prompt appears
-  std::string tail = {};   // typed 20 ms after the key
-  Mode mode = Mode::kForeground;
+  std::string key;           // typed at the final prompt
+  std::string ahead = {};    // typed after the replies, before the prompt appears
+  std::string tail = {};     // typed 20 ms after the key
 };
 
 void PrintTo(const KeyRow& row, std::ostream* os) {
   *os << row.name;
 }
 
-class KeyWaitTest : public testing::TestWithParam<KeyRow> {};
+class KeyWaitKeyTest : public testing::TestWithParam<KeyRow> {};
 
-TEST_P(KeyWaitTest, EndsOnTheKeyAndLeavesTheTerminalAsItWas) {
+TEST_P(KeyWaitKeyTest, EndsTheWaitAndLeavesTheTerminalAsItWas) {
   const KeyRow& row = GetParam();
-  test::TempDir dir;
-  test::writeFile(dir / "in.txt", "100 1\n150 1\n");
-  int master = -1;
-  int terminal = -1;
-  ASSERT_EQ(::openpty(&master, &terminal, nullptr, nullptr, nullptr), 0);
-  int report[2];
-  ASSERT_EQ(::pipe(report), 0);
-  const pid_t helperPid = ::fork();
-  ASSERT_GE(helperPid, 0);
-  const bool background = row.mode == Mode::kBackground;
-  test::writeFile(dir / "replies.txt", "in.txt 0 2 1 out.txt\n");
-  if (helperPid == 0) {
-    ::close(master);
-    ::close(report[0]);
-    helper(terminal, report[1], dir.path(), background);
+  TerminalSession session;
+  ASSERT_TRUE(session.started());
+  ASSERT_TRUE(session.reachTheWait(row.ahead));
+  EXPECT_TRUE(session.stillWaiting()) << "the wait ended before the key";
+  ASSERT_TRUE(session.type(row.key));
+  if (!row.tail.empty()) {
+    std::this_thread::sleep_for(20ms);  // a late tail, as a slow link delivers it
+    ASSERT_TRUE(session.type(row.tail));
   }
-  ::close(terminal);
-  ::close(report[1]);
-  pid_t kelmor = -1;
-  ASSERT_TRUE(readFor(report[0], &kelmor, sizeof kelmor, 10s));
-
-  HelperReport result;
-  if (background) {
-    // No key: the wait must end by itself, the terminal untouched.
-    const bool ended = readFor(report[0], &result, sizeof result, 10s);
-    EXPECT_TRUE(ended) << "the wait did not end in the background";
-    if (!ended) ::kill(kelmor, SIGKILL);
-    if (ended) {
-      EXPECT_TRUE(WIFEXITED(result.status) && WEXITSTATUS(result.status) == 0) << result.status;
-      EXPECT_TRUE(result.settingsKept);
-      EXPECT_EQ(result.leftover, 0);
-    }
-    ::kill(helperPid, SIGKILL);
-    ::waitpid(helperPid, nullptr, 0);
-    ::close(report[0]);
-    ::close(master);
-    return;
-  }
-
-  const std::string replies = "in.txt 0 2 1 out.txt\n" + row.ahead;
-  ASSERT_EQ(::write(master, replies.data(), replies.size()), static_cast<ssize_t>(replies.size()));
-  std::string screen;
-  const auto deadline = std::chrono::steady_clock::now() + 10s;
-  while (screen.find("Press any key to exit.") == std::string::npos &&
-         std::chrono::steady_clock::now() < deadline) {
-    screen += screenFor(master, 100ms);
-  }
-  EXPECT_NE(screen.find("Press any key to exit."), std::string::npos) << screen;
-
-  // The wait must still be on: nothing typed so far may end it.
-  std::this_thread::sleep_for(300ms);
-  pollfd early{report[0], POLLIN, 0};
-  EXPECT_EQ(::poll(&early, 1, 0), 0) << "the wait ended before the key";
-
-  if (row.mode == Mode::kStopContinue) {
-    ::kill(kelmor, SIGTSTP);
-    EXPECT_TRUE(waitForState(kelmor, 'T', 5s)) << "not stopped by SIGTSTP";
-    termios stopped{};
-    ::tcgetattr(master, &stopped);
-    EXPECT_NE(stopped.c_lflag & ECHO, 0u) << "the settings were not restored at the stop";
-    EXPECT_TRUE(sendAll(master, "x"));  // typed while stopped: not the key
-    ::kill(kelmor, SIGCONT);
-    EXPECT_TRUE(waitForRaw(master, 5s)) << "not raw again after SIGCONT";
-    std::this_thread::sleep_for(300ms);
-    EXPECT_EQ(::poll(&early, 1, 0), 0) << "the wait ended on a key typed while stopped";
-    screenFor(master, 50ms);  // what the stop showed
-  }
-
-  // The prompt appears just before the terminal is switched to raw mode, which drops what was
-  // typed: on a very busy machine a key may come too early and be dropped as typed ahead. The
-  // key is then pressed again, as an operator would.
-  bool ended = false;
-  for (int attempt = 0; attempt < 3 && !ended; ++attempt) {
-    if (row.signal != 0) {
-      ::kill(kelmor, row.signal);
-    } else {
-      ASSERT_TRUE(sendAll(master, row.key));
-      if (!row.tail.empty()) {
-        std::this_thread::sleep_for(20ms);
-        ASSERT_TRUE(sendAll(master, row.tail));
-      }
-    }
-    ended = readFor(report[0], &result, sizeof result, 4s);
-  }
-  if (!ended) ::kill(kelmor, SIGKILL);
-  EXPECT_TRUE(ended) << "the wait did not end";
-  if (ended) {
-    if (row.signal != 0) {
-      EXPECT_TRUE(WIFSIGNALED(result.status) && WTERMSIG(result.status) == row.signal)
-          << result.status;
-    } else {
-      EXPECT_TRUE(WIFEXITED(result.status) && WEXITSTATUS(result.status) == 0) << result.status;
-    }
-    EXPECT_TRUE(result.settingsKept);
-    EXPECT_EQ(result.leftover, 0) << "bytes of the key were left for the next reader";
-  }
-  if (row.mode == Mode::kStopContinue) {
-    EXPECT_EQ(screenFor(master, 100ms), "") << "the key was echoed";
-  }
-  ::kill(helperPid, SIGKILL);
-  ::waitpid(helperPid, nullptr, 0);
-  ::close(report[0]);
-  ::close(master);
+  expectEndedByKey(session.awaitEnd());
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Keys, KeyWaitTest,
-    testing::Values(KeyRow{"Letter", "a", 0, ""}, KeyRow{"Enter", "\r", 0, ""},
-                    KeyRow{"CursorUp", "\x1b[A", 0, ""}, KeyRow{"F5", "\x1b[15~", 0, ""},
-                    KeyRow{"CtrlC", "\x03", 0, ""}, KeyRow{"Sigterm", "", SIGTERM, ""},
-                    KeyRow{"Sighup", "", SIGHUP, ""}, KeyRow{"Sigint", "", SIGINT, ""},
-                    KeyRow{"Sigquit", "", SIGQUIT, ""}, KeyRow{"Sigalrm", "", SIGALRM, ""},
-                    KeyRow{"TypedAheadIsDropped", "b", 0, "zz"},
-                    KeyRow{"TwoKeysAtOnce", "ab", 0, ""},
-                    KeyRow{"EscapeTailArrivesLate", "\x1b", 0, "", "[A"},
-                    KeyRow{"PasteOf8KiB",
-                           std::string(8192 / 16 * 16, 'p').replace(0, 16, "echo pasted; ls\n"), 0,
-                           ""},
-                    KeyRow{"NotInTheForeground", "", 0, "", "", Mode::kBackground},
-                    KeyRow{"StopThenContinue", "c", 0, "", "", Mode::kStopContinue}),
+    Keys, KeyWaitKeyTest,
+    testing::Values(KeyRow{.name = "Letter", .key = "a"}, KeyRow{.name = "Enter", .key = "\r"},
+                    KeyRow{.name = "CursorUp", .key = "\x1b[A"},
+                    KeyRow{.name = "F5", .key = "\x1b[15~"},
+                    KeyRow{.name = "CtrlC", .key = "\x03"},
+                    KeyRow{.name = "CtrlS", .key = "\x13"},
+                    KeyRow{.name = "TypedAheadIsDropped", .key = "b", .ahead = "zz"},
+                    KeyRow{.name = "TwoKeysAtOnce", .key = "ab"},
+                    KeyRow{.name = "EscapeTailArrivesLate", .key = "\x1b", .tail = "[A"},
+                    KeyRow{.name = "PasteOf8KiB",
+                           .key = std::string(8192, 'p').replace(0, 16, "echo pasted; ls\n")}),
     [](const auto& row) { return std::string(row.param.name); });
+
+// Signals that end the process: the settings are restored first, then the process ends by the
+// same signal.
+struct SignalRow {
+  const char* name;
+  int signal;
+};
+
+void PrintTo(const SignalRow& row, std::ostream* os) {
+  *os << row.name;
+}
+
+class KeyWaitSignalTest : public testing::TestWithParam<SignalRow> {};
+
+TEST_P(KeyWaitSignalTest, RestoresTheTerminalAndEndsBySignal) {
+  const SignalRow& row = GetParam();
+  TerminalSession session;
+  ASSERT_TRUE(session.started());
+  ASSERT_TRUE(session.reachTheWait());
+  ::kill(session.kelmor(), row.signal);
+  const std::optional<HelperReport> result = session.awaitEnd();
+  ASSERT_TRUE(result) << "the signal did not end the wait";
+  EXPECT_TRUE(WIFSIGNALED(result->status) && WTERMSIG(result->status) == row.signal)
+      << result->status;
+  EXPECT_TRUE(result->settingsKept);
+  EXPECT_EQ(result->leftover, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, KeyWaitSignalTest,
+                         testing::Values(SignalRow{"Sigterm", SIGTERM}, SignalRow{"Sighup", SIGHUP},
+                                         SignalRow{"Sigint", SIGINT}, SignalRow{"Sigquit", SIGQUIT},
+                                         SignalRow{"Sigalrm", SIGALRM},
+                                         SignalRow{"Sigusr1", SIGUSR1},
+                                         SignalRow{"LastRealTime", SIGRTMAX}),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+TEST(KeyWait, SighupInheritedAsIgnoredLeavesTheWaitGoing) {
+  TerminalSession session({.ignoreHup = true});
+  ASSERT_TRUE(session.started());
+  ASSERT_TRUE(session.reachTheWait());
+  ::kill(session.kelmor(), SIGHUP);
+  EXPECT_TRUE(session.stillWaiting()) << "an ignored SIGHUP ended the wait";
+  ASSERT_TRUE(session.type("k"));
+  expectEndedByKey(session.awaitEnd());
+}
+
+TEST(KeyWait, NotInTheForegroundEndsAtOnce) {
+  TerminalSession session({.background = true});
+  ASSERT_TRUE(session.started());
+  expectEndedByKey(session.awaitEnd(10s));
+}
+
+// Stops: the settings are restored at each stop; continued in the foreground the wait goes on
+// raw, and a key typed while stopped does not count (nor is it echoed after).
+struct StopRow {
+  const char* name;
+  int signal;
+  int stops = 1;
+};
+
+void PrintTo(const StopRow& row, std::ostream* os) {
+  *os << row.name;
+}
+
+class KeyWaitStopTest : public testing::TestWithParam<StopRow> {};
+
+TEST_P(KeyWaitStopTest, RestoresAtTheStopAndWaitsAgainAfterTheContinue) {
+  const StopRow& row = GetParam();
+  TerminalSession session;
+  ASSERT_TRUE(session.started());
+  ASSERT_TRUE(session.reachTheWait());
+  for (int stop = 0; stop < row.stops; ++stop) {
+    ::kill(session.kelmor(), row.signal);
+    ASSERT_TRUE(session.awaitState('T')) << "not stopped, stop " << stop + 1;
+    EXPECT_TRUE(session.awaitMode(false)) << "the settings were not restored at the stop";
+    ASSERT_TRUE(session.type("x"));
+    // Echo is on while stopped: once shown, the byte is in the input queue, ahead of SIGCONT.
+    ASSERT_TRUE(session.awaitScreen("x")) << "the byte typed while stopped was not echoed";
+    ::kill(session.kelmor(), SIGCONT);
+    ASSERT_TRUE(session.awaitMode(true)) << "not raw again after SIGCONT";
+    EXPECT_TRUE(session.stillWaiting()) << "the wait ended on a key typed while stopped";
+  }
+  ASSERT_TRUE(session.type("c"));
+  expectEndedByKey(session.awaitEnd());
+  EXPECT_EQ(session.screenFor(100ms), "") << "the key was echoed";
+}
+
+INSTANTIATE_TEST_SUITE_P(Stops, KeyWaitStopTest,
+                         testing::Values(StopRow{"Sigtstp", SIGTSTP}, StopRow{"Sigttin", SIGTTIN},
+                                         StopRow{"SigtstpTwice", SIGTSTP, 2}),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+TEST(KeyWait, ContinuedInTheBackgroundEndsAtOnce) {
+  TerminalSession session;
+  ASSERT_TRUE(session.started());
+  ASSERT_TRUE(session.reachTheWait());
+  ::kill(session.kelmor(), SIGTSTP);
+  ASSERT_TRUE(session.awaitState('T'));
+  ::kill(session.helperPid(), SIGUSR1);  // `bg`
+  expectEndedByKey(session.awaitEnd());
+}
+
+// Output paused with Ctrl-S: the program waits for it to go on, then writes everything.
+TEST(KeyWait, PausedOutputIsWaitedFor) {
+  TerminalSession session;
+  ASSERT_TRUE(session.started());
+  ASSERT_TRUE(session.awaitScreen("Please enter the input filename. \r\n"));
+  ASSERT_TRUE(session.type("\x13"));
+  ASSERT_TRUE(session.type(kReplies));
+  EXPECT_EQ(session.screenFor(1s), "") << "output went on while paused";
+  ASSERT_TRUE(session.type("\x11"));
+  ASSERT_TRUE(session.awaitScreen(kPrompt));
+  ASSERT_TRUE(session.awaitMode(true));
+  ASSERT_TRUE(session.type("k"));
+  expectEndedByKey(session.awaitEnd());
+  EXPECT_EQ(test::readFile(session.dir() / "out.txt").size(), 7 * test::kRecordBytes);
+}
 
 }  // namespace
 }  // namespace kelmor

@@ -187,4 +187,11 @@ std::filesystem::path testData(std::string_view name) {
   return std::filesystem::path(KELMOR_TEST_DATA) / name;
 }
 
+std::string reportRecord(std::string_view centre, std::string_view level) {
+  auto padded = [](std::string_view text, std::size_t width) {
+    return std::string(width > text.size() ? width - text.size() : 0, ' ') + std::string(text);
+  };
+  return "\n \t " + padded(centre, 10) + " \t " + padded(level, 12);
+}
+
 }  // namespace kelmor::test

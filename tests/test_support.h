@@ -87,6 +87,12 @@ ProgramRun runProgram(const std::string& program, std::string_view input,
 ProgramRun runKelmor(std::string_view replies, const std::filesystem::path& workDir);
 const char* kelmorBinary();
 
+// One record of the report, "\n \t %10.2lf \t %12.4e", from the two numbers as printed
+// ("125.00", "1.4142e+000").
+std::string reportRecord(std::string_view centre, std::string_view level);
+// The bytes of one record: line feed, space, tab, space, 10, space, tab, space, 12.
+inline constexpr std::size_t kRecordBytes = 29;
+
 // The recorded sessions and other fixtures shipped with the tests.
 std::filesystem::path testData(std::string_view name);
 

@@ -2,6 +2,7 @@
 
 #include <new>
 #include <string_view>
+#include <vector>
 
 #include "bands/band_levels.h"
 #include "bands/band_plan.h"
@@ -50,8 +51,9 @@ int formatReply(std::optional<std::int32_t> reply) {
   return reply == 1 ? 1 : 2;
 }
 
-// Ends a failed run: the caller's message has been printed, the files are closed.
-int fail(Console& console) {
+// Ends a failed run after the key wait: the caller's message has been printed, the files are
+// closed.
+int failAfterKey(Console& console) {
   console.print(kPressAnyKey);
   console.waitForKey();
   return kExitFailed;
@@ -103,9 +105,9 @@ int runConversion(Console& console, ByteSource& replySource) {
   } catch (const std::bad_alloc&) {
     // A reply of gigabytes (a spectrum too large is a failure to read, below).
     console.print(kOutOfMemory);
-    return fail(console);
+    return failAfterKey(console);
   }
-  if (!settings) return fail(console);
+  if (!settings) return failAfterKey(console);
 
   const SpectrumReadResult read =
       readSpectrum(settings->input, settings->headerLines, settings->amplitudeFormat,
@@ -114,13 +116,14 @@ int runConversion(Console& console, ByteSource& replySource) {
     settings->input.close();
     settings->output.close();
     console.print(" Failed to read file: " + settings->inputName + " \n");
-    return fail(console);
+    return failAfterKey(console);
   }
 
   const BandPlan plan = makeBandPlan(settings->outputFormat);
   const BandLevels levels = accumulateBandLevels(plan, read.spectrum);
-  const std::string warnings = dataWarnings(read, plan, levels);
-  console.print(warnings);
+  const std::vector<DataWarning> warnings = findDataWarnings(read, plan, levels);
+  for (const DataWarning& warning : warnings)
+    console.print(warningText(warning));
   std::string report;
   writeBandReport(report, plan, levels);
   // The previous report is replaced only now that the new one is ready.
@@ -129,12 +132,12 @@ int runConversion(Console& console, ByteSource& replySource) {
   settings->input.close();
   if (!settings->output.close()) {
     console.print(" Failed to write file: " + settings->outputName + " \n");
-    return fail(console);
+    return failAfterKey(console);
   }
   console.print(kFormatNote);
   console.print(kComplete);
   console.waitForKey();
-  return warnings.empty() ? kExitDone : kExitPartialData;
+  return warnings.empty() ? kExitDone : kExitWarned;
 }
 
 }  // namespace kelmor

@@ -14,9 +14,9 @@
 namespace kelmor {
 
 // Exit statuses of a run.
-inline constexpr int kExitDone = 0;         // the report was written from all the data
-inline constexpr int kExitFailed = 1;       // a file failed to open, read or write
-inline constexpr int kExitPartialData = 2;  // the report was written, with a warning about the data
+inline constexpr int kExitDone = 0;    // the report was written, no warning about the data
+inline constexpr int kExitFailed = 1;  // a file failed to open, read or write
+inline constexpr int kExitWarned = 2;  // the report was written; a data warning was printed
 
 // The banner's contact address.
 inline constexpr const char* kContactAddress = "kelmor@halvane.org";
