@@ -8,7 +8,9 @@
 
 #include "bands/band_levels.h"
 #include "bands/band_plan.h"
+#include "bands/number_format.h"
 #include "bands/report.h"
+#include "test_support.h"
 
 namespace kelmor {
 namespace {
@@ -24,9 +26,7 @@ std::string report(OutputFormat format, const InputSpectrum& spectrum) {
   return out;
 }
 
-std::string record(const char* centre, const char* level) {
-  return std::string("\n \t ") + centre + " \t " + level;
-}
+using test::reportRecord;
 
 TEST(BandPlan, Sizes) {
   EXPECT_EQ(makeBandPlan(OutputFormat::Octave).count, 14);
@@ -117,12 +117,10 @@ TEST(BandLevels, SumsEnergyPerBand) {
 }
 
 TEST(Report, TwoLinesInThe125HzBand) {
-  const std::string zero = " 0.0000e+000";
-  const std::string expected =
-      record("      2.00", zero.c_str()) + record("      4.00", zero.c_str()) +
-      record("      8.00", zero.c_str()) + record("     16.00", zero.c_str()) +
-      record("     31.50", zero.c_str()) + record("     63.00", zero.c_str()) +
-      record("    125.00", " 1.4142e+000");
+  std::string expected;
+  for (const char* centre : {"2.00", "4.00", "8.00", "16.00", "31.50", "63.00"})
+    expected += reportRecord(centre, "0.0000e+000");
+  expected += reportRecord("125.00", "1.4142e+000");
   EXPECT_EQ(report(kOct, spectrumOf({{100, 1}, {150, 1}})), expected);
 }
 
@@ -143,7 +141,7 @@ TEST(Report, EveryCentreOfEachPlan) {
   for (const auto& [format, centres] : plans) {
     std::string expected;
     for (const std::string& c : centres)
-      expected += "\n \t " + std::string(10 - c.size(), ' ') + c + " \t  0.0000e+000";
+      expected += reportRecord(c, "0.0000e+000");
     EXPECT_EQ(report(format, spectrumOf({{30000, 1}})), expected);
   }
 }
@@ -181,11 +179,12 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& row) { return std::string(row.param.name); });
 
 TEST(Report, InfiniteLevel) {
-  EXPECT_EQ(report(kOct, spectrumOf({{2, kInfinity}})), record("      2.00", "         inf"));
+  EXPECT_EQ(report(kOct, spectrumOf({{2, kInfinity}})), reportRecord("2.00", "inf"));
 }
 
 // Squares beyond the double range: the 2 Hz octave band holds `lines`; the 4 Hz band beside it
-// holds ordinary lines and must keep the plain sum bit for bit.
+// holds ordinary lines and must keep the plain sum bit for bit (rescaling them by their largest
+// amplitude too would print 3.1416e+000 instead of 3.1417e+000).
 struct SquaresRow {
   const char* name;
   std::vector<double> lines;
@@ -203,7 +202,8 @@ TEST_P(SquaresTest, BandLevel) {
   InputSpectrum spectrum;
   for (const double a : row.lines)
     spectrum.points.push_back({2.0, a});
-  for (const double a : {0.1, 0.2, 0.3})
+  constexpr double kNeighbour[] = {1.8236688325297963, 2.5581627609984885};
+  for (const double a : kNeighbour)
     spectrum.points.push_back({4.0, a});
   const BandLevels levels = accumulateBandLevels(makeBandPlan(kOct), spectrum);
   if (std::isnan(row.level)) {
@@ -211,12 +211,15 @@ TEST_P(SquaresTest, BandLevel) {
   } else {
     EXPECT_DOUBLE_EQ(levels.values[0], row.level);
   }
-  EXPECT_EQ(levels.values[1], std::sqrt(0.1 * 0.1 + 0.2 * 0.2 + 0.3 * 0.3));
+  EXPECT_EQ(levels.values[1], std::sqrt(kNeighbour[0] * kNeighbour[0] + kNeighbour[1] * kNeighbour[1]));
+  EXPECT_EQ(formatScientific(levels.values[1], 0, 4).view(), "3.1417e+000");
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, SquaresTest,
     testing::Values(SquaresRow{"Overflow", {1e200}, 1e200},
+                    // The largest amplitude is taken by its magnitude.
+                    SquaresRow{"NegativeOverflow", {-1e200}, 1e200},
                     SquaresRow{"OverflowOfTwo", {3e200, -4e200}, 5e200},
                     SquaresRow{
                         "LargestDouble", {1.7976931348623157e308, 1.0}, 1.7976931348623157e308},

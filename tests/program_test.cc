@@ -11,6 +11,7 @@
 
 #include "run/conversion.h"
 #include "test_support.h"
+#include "transcript.h"
 
 namespace kelmor {
 namespace {
@@ -21,35 +22,12 @@ using test::runKelmor;
 using test::TempDir;
 using test::writeFile;
 
-std::string recordedConsole() {
-  std::string text = readFile(test::testData("session-octave/console.txt"));
-  text.replace(text.find("ADDRESS"), 7, kContactAddress);
-  return text;
-}
-
-// Everything up to the first reply.
-std::string banner() {
-  const std::string text = recordedConsole();
-  const std::string last = "Please enter the input filename. \n";
-  return text.substr(0, text.find(last) + last.size());
-}
-
-std::string opened(const std::string& name) {
-  return "\n\n File: " + name + " opened. \n";
-}
-
-std::string questionsAndOutput(const std::string& output) {
-  return "\n\n Enter the number of input file header lines to skip. \n"
-         "\n\n Enter input amplitude format:  1=peak  2= RMS \n"
-         "\n\n Enter output format:  1=octave  2= one-third octave \n"
-         "\n Enter output filename\n" +
-         output;
-}
-
-const std::string kClosing =
-    "\n\n Note that output file format is: \n\n  freq (Hz)  amplitude (EU RMS) \n"
-    "\n\n Calculation complete. \n Press any key to exit.";
-const std::string kPressAnyKey = "\n\n Press any key to exit.";
+using test::banner;
+using test::kClosing;
+using test::kPressAnyKey;
+using test::opened;
+using test::questionsAndOutput;
+using test::recordedConsole;
 
 // The octave report of two RMS lines of 1 at 100 and 150 Hz (kSpectrum): six empty bands, then
 // both lines in the 125 Hz band.
@@ -101,101 +79,6 @@ TEST(Program, StopsAtTextAndWarns) {
   EXPECT_EQ(readFile(dir / "out.txt"), kTwoPointReport);
   EXPECT_EQ(run.exitStatus, kExitWarned);
 }
-
-// Warnings about the data: the whole transcript and the status. The report is written as usual.
-struct WarningCase {
-  const char* name;
-  std::string spectrum;
-  const char* replies;
-  std::string warnings;  // printed between the output's "opened" line and the closing note
-};
-
-void PrintTo(const WarningCase& c, std::ostream* os) {
-  *os << c.name;
-}
-
-class WarningTest : public testing::TestWithParam<WarningCase> {};
-
-TEST_P(WarningTest, TranscriptAndStatus) {
-  const WarningCase& c = GetParam();
-  TempDir dir;
-  writeFile(dir / "in.txt", c.spectrum);
-  const auto run = runKelmor(c.replies, dir.path());
-  EXPECT_EQ(run.output, banner() + opened("in.txt") + questionsAndOutput(opened("out.txt")) +
-                            c.warnings + kClosing);
-  EXPECT_EQ(run.exitStatus, c.warnings.empty() ? kExitDone : kExitWarned);
-  EXPECT_TRUE(fs::exists(dir / "out.txt"));
-}
-
-const std::string kNoPointOctave =
-    "\n\n Warning: no point lies within the bands, 1.41 Hz to 22627.42 Hz. \n";
-const std::string kNoPointThird =
-    "\n\n Warning: no point lies within the bands, 0.89 Hz to 22449.24 Hz. \n";
-std::string columns(int count) {
-  return "\n\n Warning: every data line holds " + std::to_string(count) +
-         " numbers; they are read two at a time, across lines. \n";
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Data, WarningTest,
-    testing::Values(
-        WarningCase{"OutsideTheOctaveBands", "0 1\n30000 1\n", "in.txt 0 2 1 out.txt",
-                    kNoPointOctave},
-        WarningCase{"OutsideTheThirdOctaveBands", "0.5 1\n", "in.txt 0 2 2 out.txt", kNoPointThird},
-        WarningCase{"EmptyData", "", "in.txt 0 2 1 out.txt", kNoPointOctave},
-        WarningCase{"HeaderCountTakesAll", "a\n100 1\n", "in.txt 2 2 1 out.txt", kNoPointOctave},
-        WarningCase{"CarriageReturnLineEndsAreOneHeaderLine", "f a\r100 1\r150 1\r",
-                    "in.txt 1 2 2 out.txt", kNoPointThird},
-        WarningCase{"ThreeColumns", "100 1 0\n150 1 0\n", "in.txt 0 2 1 out.txt", columns(3)},
-        WarningCase{"FiveColumns", "1 100 1 0 0\n2 150 1 0 0\n", "in.txt 0 2 1 out.txt",
-                    columns(5)},
-        WarningCase{"AllThreeInOrder", "0.5 0 0\n0.5 0 0\n0.5 x\n", "in.txt 0 2 1 out.txt",
-                    "\n\n Warning: reading stopped at line 3, where \"x\" is not a number. \n"
-                    " Points used: 3 \n" +
-                        columns(3) + kNoPointOctave},
-        WarningCase{"SplitPairsDoNotWarn", "10 1\n20 2 30 3\n40\n4\n", "in.txt 0 2 1 out.txt", ""},
-        WarningCase{"FourColumnsDoNotWarn", "100 1 150 1\n200 1 250 1\n", "in.txt 0 2 1 out.txt",
-                    ""},
-        WarningCase{"OneColumnDoesNotWarn", "100\n1\n150\n1\n", "in.txt 0 2 1 out.txt", ""},
-        WarningCase{"MixedCountsDoNotWarn", "100 1 0\n150 1\n", "in.txt 0 2 1 out.txt", ""}),
-    [](const auto& row) { return std::string(row.param.name); });
-
-// Format replies other than 1 or 2, and failed ones, mean 2: one-third octaves of RMS levels.
-struct FormatCase {
-  const char* name;
-  const char* replies;
-  const char* report;  // the file the report goes to
-};
-
-void PrintTo(const FormatCase& c, std::ostream* os) {
-  *os << c.name;
-}
-
-class FormatReplyTest : public testing::TestWithParam<FormatCase> {};
-
-TEST_P(FormatReplyTest, MeanRmsAndOneThirdOctaves) {
-  TempDir dir;
-  writeFile(dir / "in.txt", "10 2\n");
-  const auto run = runKelmor(GetParam().replies, dir.path());
-  EXPECT_EQ(run.exitStatus, kExitDone);
-  std::string expected;
-  for (const char* c :
-       {"1.00", "1.25", "1.60", "2.00", "2.50", "3.15", "4.00", "5.00", "6.30", "8.00", "10.00"}) {
-    expected += "\n \t " + std::string(10 - std::string(c).size(), ' ') + c + " \t  " +
-                (std::string(c) == "10.00" ? "2.0000e+000" : "0.0000e+000");
-  }
-  EXPECT_EQ(readFile(dir / GetParam().report), expected);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Replies, FormatReplyTest,
-    testing::Values(FormatCase{"ZeroAndThree", "in.txt 0 0 3 out.txt", "out.txt"},
-                    FormatCase{"ThreeAndSeven", "in.txt 0 3 7 out.txt", "out.txt"},
-                    FormatCase{"MinusOneAndZero", "in.txt 0 -1 0 out.txt", "out.txt"},
-                    FormatCase{"SevenAndMinusOne", "in.txt 0 7 -1 out.txt", "out.txt"},
-                    // "x" fails as both formats and then names the report.
-                    FormatCase{"FailedReplies", "in.txt 0 x out.txt", "x"}),
-    [](const auto& row) { return std::string(row.param.name); });
 
 // Failures: the whole transcript from the first reply on, the exit status, and what is left.
 struct FailureCase {
@@ -427,32 +310,59 @@ constexpr bool kAddressSanitizer = false;
 constexpr bool kAddressSanitizer = false;
 #endif
 
-// A spectrum larger than the memory the run may use is a failure to read, not a crash.
-TEST(Program, SpectrumBeyondMemoryIsAFailureToRead) {
-  if (kAddressSanitizer) GTEST_SKIP() << "AddressSanitizer needs more than the memory limit";
+// Runs under a limit or without standard input: how each ends.
+struct LimitCase {
+  const char* name;
+  test::ChildProgram::Options options;
+  std::string replies;
+  std::string ending;  // the end of the transcript
+  bool needsAddressSpace = false;  // limits the memory, which AddressSanitizer cannot live with
+};
+
+void PrintTo(const LimitCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class LimitTest : public testing::TestWithParam<LimitCase> {};
+
+TEST_P(LimitTest, EndsWithStatusOne) {
+  const LimitCase& c = GetParam();
+  if (c.needsAddressSpace && kAddressSanitizer) GTEST_SKIP() << "AddressSanitizer needs more";
   TempDir dir;
-  std::string text;
-  for (int i = 0; i < 6000000; ++i)
-    text += "1 2\n";  // 96 MB of points in 24 MB of text
-  writeFile(dir / "in.txt", text);
-  test::ChildProgram child(test::kelmorBinary(), dir.path(),
-                           {.addressSpace = std::size_t{64} << 20});
-  child.send("in.txt 0 2 1 out.txt");
+  writeFile(dir / "in.txt", kSpectrum);
+  if (c.replies.starts_with("big.txt")) {
+    std::string text;
+    for (int i = 0; i < 6000000; ++i)
+      text += "1 2\n";
+    writeFile(dir / "big.txt", text);
+  }
+  test::ChildProgram child(test::kelmorBinary(), dir.path(), c.options);
+  child.send(c.replies);
   const auto run = child.finish();
-  EXPECT_TRUE(run.output.ends_with(" Failed to read file: in.txt \n" + kPressAnyKey)) << run.output;
+  EXPECT_TRUE(run.output.ends_with(c.ending)) << run.output.substr(0, 2000);
   EXPECT_EQ(run.exitStatus, kExitFailed);
 }
 
-TEST(Program, ReplyBeyondMemoryIsAFailure) {
-  if (kAddressSanitizer) GTEST_SKIP() << "AddressSanitizer needs more than the memory limit";
-  TempDir dir;
-  test::ChildProgram child(test::kelmorBinary(), dir.path(),
-                           {.addressSpace = std::size_t{64} << 20});
-  child.send(std::string(std::size_t{96} << 20, 'n'));  // one 96 MB file name
-  const auto run = child.finish();
-  EXPECT_TRUE(run.output.ends_with("\n\n Out of memory. \n" + kPressAnyKey)) << run.output.size();
-  EXPECT_EQ(run.exitStatus, kExitFailed);
-}
+INSTANTIATE_TEST_SUITE_P(
+    Limits, LimitTest,
+    testing::Values(
+        LimitCase{"FileSizeLimit", {.fileSize = 100}, "in.txt 0 2 1 out.txt",
+                  " Failed to write file: out.txt \n" + kPressAnyKey},
+        // One 96 MB file name under a 64 MiB limit.
+        LimitCase{"ReplyBeyondMemory",
+                  {.addressSpace = std::size_t{64} << 20},
+                  std::string(std::size_t{96} << 20, 'n'),
+                  "\n\n Out of memory. \n" + kPressAnyKey,
+                  true},
+        // 96 MB of points in 24 MB of text, under a 64 MiB limit.
+        LimitCase{"SpectrumBeyondMemory",
+                  {.addressSpace = std::size_t{64} << 20},
+                  "big.txt 0 2 1 out.txt",
+                  " Failed to read file: big.txt \n" + kPressAnyKey,
+                  true},
+        LimitCase{"ClosedStandardInput", {.input = test::ChildProgram::Input::kClosed}, "",
+                  banner() + " Failed to open file:  \n" + kPressAnyKey}),
+    [](const auto& row) { return std::string(row.param.name); });
 
 // The console's reader goes away before the last reply (`kelmor < replies | head -n 3`): the
 // run goes on and writes the whole report.
@@ -492,31 +402,66 @@ TEST(Program, ReportIntoAPipeWithoutReaderIsAFailureToWrite) {
   EXPECT_EQ(run.exitStatus, kExitFailed);
 }
 
-TEST(Program, FileSizeLimitIsAFailureToWrite) {
-  TempDir dir;
-  writeFile(dir / "in.txt", kSpectrum);
-  test::ChildProgram child(test::kelmorBinary(), dir.path(), {.fileSize = 100});
-  child.send("in.txt 0 2 1 out.txt");
-  const auto run = child.finish();
-  EXPECT_TRUE(run.output.ends_with(" Failed to write file: out.txt \n" + kPressAnyKey))
-      << run.output;
-  EXPECT_EQ(run.exitStatus, kExitFailed);
-}
-
-// A parent may leave standard input non-blocking: the replies are waited for all the same.
+// A parent may leave standard input non-blocking: the replies are waited for all the same, each
+// sent only once its prompt has arrived.
 TEST(Program, NonBlockingStandardInputIsWaitedFor) {
   TempDir dir;
   writeFile(dir / "in.txt", kSpectrum);
   test::ChildProgram child(test::kelmorBinary(), dir.path(),
                            {.input = test::ChildProgram::Input::kNonBlockingPipe});
-  ASSERT_TRUE(
-      child.awaitOutputEnding("Please enter the input filename. \n", std::chrono::seconds(10)));
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  child.send("in.txt 0 2 1 out.txt\n");
+  const std::pair<const char*, const char*> steps[] = {
+      {"Please enter the input filename. \n", "in.txt\n"},
+      {"header lines to skip. \n", "0\n"},
+      {"1=peak  2= RMS \n", "2\n"},
+      {"2= one-third octave \n", "1\n"},
+      {"Enter output filename\n", "out.txt\n"},
+  };
+  for (const auto& [prompt, reply] : steps) {
+    ASSERT_TRUE(child.awaitOutputEnding(prompt, std::chrono::seconds(10))) << prompt;
+    child.send(reply);
+  }
+  ASSERT_TRUE(child.awaitOutputEnding(kClosing, std::chrono::seconds(10)));
   const auto run = child.finish();
   EXPECT_EQ(run.output,
             banner() + opened("in.txt") + questionsAndOutput(opened("out.txt")) + kClosing);
   EXPECT_EQ(run.exitStatus, kExitDone);
+}
+
+// Outputs that are not regular files are written, not emptied first: /dev/null, and a named
+// pipe whose reader (here: this test, reading after the run) takes the report.
+TEST(Program, NonRegularOutputsAreWritten) {
+  TempDir dir;
+  writeFile(dir / "in.txt", kSpectrum);
+  const auto toNull = runKelmor("in.txt 0 2 1 /dev/null", dir.path());
+  EXPECT_TRUE(toNull.output.ends_with(kClosing)) << toNull.output;
+  EXPECT_EQ(toNull.exitStatus, kExitDone);
+
+  ASSERT_EQ(::mkfifo((dir / "out.fifo").c_str(), 0600), 0);
+  const int reader = ::open((dir / "out.fifo").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  const auto toFifo = runKelmor("in.txt 0 2 1 out.fifo", dir.path());
+  EXPECT_TRUE(toFifo.output.ends_with(kClosing)) << toFifo.output;
+  EXPECT_EQ(toFifo.exitStatus, kExitDone);
+  std::string report(1024, '\0');
+  const ssize_t got = ::read(reader, report.data(), report.size());
+  ::close(reader);
+  report.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+  EXPECT_EQ(report, kTwoPointReport);
+}
+
+// Some files report a size larger than their content that never changes (under /sys): read as
+// a normal file, not as one cut short.
+TEST(Program, SizeAboveTheContentIsNotACutFile) {
+  const fs::path online = "/sys/devices/system/cpu/online";
+  std::error_code error;
+  const auto size = fs::file_size(online, error);
+  if (error || size <= readFile(online).size()) {
+    GTEST_SKIP() << online << " is missing or does not overstate its size here";
+  }
+  TempDir dir;
+  const auto run = runKelmor(online.string() + " 0 2 1 out.txt", dir.path());
+  EXPECT_TRUE(run.output.ends_with(kClosing)) << run.output;
+  EXPECT_NE(run.exitStatus, kExitFailed);
 }
 
 // A sparse file that claims 2 EiB: the points are not reserved for all of it, and the run ends
@@ -538,15 +483,6 @@ TEST(Program, SparseFileOfTwoExbibytes) {
     return;
   }
   GTEST_SKIP() << "no file system here takes a file of 2 EiB";
-}
-
-TEST(Program, ClosedStandardInputIsNoReplies) {
-  TempDir dir;
-  test::ChildProgram child(test::kelmorBinary(), dir.path(),
-                           {.input = test::ChildProgram::Input::kClosed});
-  const auto run = child.finish();
-  EXPECT_EQ(run.output, banner() + " Failed to open file:  \n" + kPressAnyKey);
-  EXPECT_EQ(run.exitStatus, kExitFailed);
 }
 
 }  // namespace

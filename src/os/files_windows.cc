@@ -44,6 +44,7 @@ bool closeDescriptor(int fd) {
 }
 
 std::ptrdiff_t FdSource::read(char* buffer, std::size_t size) {
+  // _read takes an unsigned count and returns an int: 1 GiB a call stays within both.
   const unsigned chunk = size > 1u << 30 ? 1u << 30 : static_cast<unsigned>(size);
   return _read(fd_, buffer, chunk);
 }
@@ -104,6 +105,7 @@ Opened<OutputFile> OutputFile::open(const std::string& name, const InputFile& in
 
 bool OutputFile::write(std::string_view text) {
   while (!failed_ && !text.empty()) {
+    // As for _read: 1 GiB a call fits _write's unsigned count and int result.
     const unsigned chunk = text.size() > 1u << 30 ? 1u << 30 : static_cast<unsigned>(text.size());
     const int put = _write(fd_.get(), text.data(), chunk);
     if (put > 0) {

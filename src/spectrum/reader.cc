@@ -48,6 +48,8 @@ std::int64_t countLineFeeds(const char* first, const char* last) {
 // A window on the input: bytes [begin_, end_) of buf_ are read but not yet consumed.
 class Scanner {
  public:
+  // At least 16 bytes, so that a number's look-ahead (kDataNumberLookahead) always fits beside
+  // the bytes being decided, whatever block size a test asks for.
   Scanner(ByteSource& source, std::size_t blockSize)
       : source_(source), buf_(blockSize < 16 ? 16 : blockSize) {}
 
@@ -155,7 +157,8 @@ class PointSink {
   std::vector<SpectrumPoint> take() { return std::move(points_); }
 
  private:
-  // Grows by a quarter, not double, so that the old and the new array together stay within
+  // Grows by a quarter (and 1024 points, so that a small array does not grow a few points at a
+  // time), not double, so that the old and the new array together stay within
   // 2.25 times the points held.
   void grow() { points_.reserve(points_.capacity() + points_.capacity() / 4 + 1024); }
 
@@ -163,6 +166,7 @@ class PointSink {
   // is not to be had, the array grows as it goes.
   void reserveForInput(std::uint64_t dataRead, std::uint64_t dataSize) {
     if (dataRead == 0 || dataSize <= dataRead) return;
+    // 2% more than the first lines' density predicts: later lines may be a little shorter.
     const double expected = static_cast<double>(dataSize) / static_cast<double>(dataRead) *
                             static_cast<double>(points_.size()) * 1.02;
     const double densest = static_cast<double>(dataSize) / 4;
