@@ -211,7 +211,8 @@ TEST_P(SquaresTest, BandLevel) {
   } else {
     EXPECT_DOUBLE_EQ(levels.values[0], row.level);
   }
-  EXPECT_EQ(levels.values[1], std::sqrt(kNeighbour[0] * kNeighbour[0] + kNeighbour[1] * kNeighbour[1]));
+  EXPECT_EQ(levels.values[1],
+            std::sqrt(kNeighbour[0] * kNeighbour[0] + kNeighbour[1] * kNeighbour[1]));
   EXPECT_EQ(formatScientific(levels.values[1], 0, 4).view(), "3.1417e+000");
 }
 

@@ -129,7 +129,8 @@ TEST_P(FormatReplyTest, MeanRmsAndOneThirdOctaves) {
   const DialogueRun run = converse(GetParam().replies, dir.path());
   EXPECT_EQ(run.exitStatus, kExitDone);
   std::string expected;
-  for (const char* c : {"1.00", "1.25", "1.60", "2.00", "2.50", "3.15", "4.00", "5.00", "6.30", "8.00"})
+  for (const char* c :
+       {"1.00", "1.25", "1.60", "2.00", "2.50", "3.15", "4.00", "5.00", "6.30", "8.00"})
     expected += test::reportRecord(c, "0.0000e+000");
   expected += test::reportRecord("10.00", "2.0000e+000");
   EXPECT_EQ(readFile(dir / GetParam().report), expected);

@@ -315,7 +315,7 @@ struct LimitCase {
   const char* name;
   test::ChildProgram::Options options;
   std::string replies;
-  std::string ending;  // the end of the transcript
+  std::string ending;              // the end of the transcript
   bool needsAddressSpace = false;  // limits the memory, which AddressSanitizer cannot live with
 };
 
@@ -345,23 +345,26 @@ TEST_P(LimitTest, EndsWithStatusOne) {
 
 INSTANTIATE_TEST_SUITE_P(
     Limits, LimitTest,
-    testing::Values(
-        LimitCase{"FileSizeLimit", {.fileSize = 100}, "in.txt 0 2 1 out.txt",
-                  " Failed to write file: out.txt \n" + kPressAnyKey},
-        // One 96 MB file name under a 64 MiB limit.
-        LimitCase{"ReplyBeyondMemory",
-                  {.addressSpace = std::size_t{64} << 20},
-                  std::string(std::size_t{96} << 20, 'n'),
-                  "\n\n Out of memory. \n" + kPressAnyKey,
-                  true},
-        // 96 MB of points in 24 MB of text, under a 64 MiB limit.
-        LimitCase{"SpectrumBeyondMemory",
-                  {.addressSpace = std::size_t{64} << 20},
-                  "big.txt 0 2 1 out.txt",
-                  " Failed to read file: big.txt \n" + kPressAnyKey,
-                  true},
-        LimitCase{"ClosedStandardInput", {.input = test::ChildProgram::Input::kClosed}, "",
-                  banner() + " Failed to open file:  \n" + kPressAnyKey}),
+    testing::Values(LimitCase{"FileSizeLimit",
+                              {.fileSize = 100},
+                              "in.txt 0 2 1 out.txt",
+                              " Failed to write file: out.txt \n" + kPressAnyKey},
+                    // One 96 MB file name under a 64 MiB limit.
+                    LimitCase{"ReplyBeyondMemory",
+                              {.addressSpace = std::size_t{64} << 20},
+                              std::string(std::size_t{96} << 20, 'n'),
+                              "\n\n Out of memory. \n" + kPressAnyKey,
+                              true},
+                    // 96 MB of points in 24 MB of text, under a 64 MiB limit.
+                    LimitCase{"SpectrumBeyondMemory",
+                              {.addressSpace = std::size_t{64} << 20},
+                              "big.txt 0 2 1 out.txt",
+                              " Failed to read file: big.txt \n" + kPressAnyKey,
+                              true},
+                    LimitCase{"ClosedStandardInput",
+                              {.input = test::ChildProgram::Input::kClosed},
+                              "",
+                              banner() + " Failed to open file:  \n" + kPressAnyKey}),
     [](const auto& row) { return std::string(row.param.name); });
 
 // The console's reader goes away before the last reply (`kelmor < replies | head -n 3`): the

@@ -42,8 +42,9 @@ struct HelperReport {
 
 // How the helper starts kelmor.
 struct Start {
-  bool background = false;  // in a group of its own, replies from a file (as `&` or `timeout`)
-  bool ignoreHup = false;   // SIGHUP inherited as ignored (as under `nohup`)
+  bool background = false;   // in a group of its own, replies from a file (as `&` or `timeout`)
+  bool ignoreHup = false;    // SIGHUP inherited as ignored (as under `nohup`)
+  bool nonBlocking = false;  // the terminal's descriptors left non-blocking by the parent
 };
 
 bool sameSettings(const termios& a, const termios& b) {
@@ -77,6 +78,8 @@ extern "C" void continueInTheBackground(int) {
     ::dup2(terminal, STDIN_FILENO);
     ::dup2(terminal, STDOUT_FILENO);
     ::dup2(terminal, STDERR_FILENO);
+    if (start.nonBlocking)
+      ::fcntl(STDOUT_FILENO, F_SETFL, ::fcntl(STDOUT_FILENO, F_GETFL) | O_NONBLOCK);
     if (::chdir(dir.c_str()) != 0) ::_exit(126);
     const rlimit noCore{0, 0};
     ::setrlimit(RLIMIT_CORE, &noCore);  // SIGQUIT ends it without a core file
@@ -270,9 +273,9 @@ void expectEndedByKey(const std::optional<HelperReport>& result) {
 // Keys: each ends the wait, the whole burst consumed.
 struct KeyRow {
   const char* name;
-  std::string key;           // typed at the final prompt
-  std::string ahead = {};    // typed after the replies, before the prompt appears
-  std::string tail = {};     // typed 20 ms after the key
+  std::string key;         // typed at the final prompt
+  std::string ahead = {};  // typed after the replies, before the prompt appears
+  std::string tail = {};   // typed 20 ms after the key
 };
 
 void PrintTo(const KeyRow& row, std::ostream* os) {
@@ -299,8 +302,7 @@ INSTANTIATE_TEST_SUITE_P(
     Keys, KeyWaitKeyTest,
     testing::Values(KeyRow{.name = "Letter", .key = "a"}, KeyRow{.name = "Enter", .key = "\r"},
                     KeyRow{.name = "CursorUp", .key = "\x1b[A"},
-                    KeyRow{.name = "F5", .key = "\x1b[15~"},
-                    KeyRow{.name = "CtrlC", .key = "\x03"},
+                    KeyRow{.name = "F5", .key = "\x1b[15~"}, KeyRow{.name = "CtrlC", .key = "\x03"},
                     KeyRow{.name = "CtrlS", .key = "\x13"},
                     KeyRow{.name = "TypedAheadIsDropped", .key = "b", .ahead = "zz"},
                     KeyRow{.name = "TwoKeysAtOnce", .key = "ab"},
@@ -410,9 +412,10 @@ TEST(KeyWait, ContinuedInTheBackgroundEndsAtOnce) {
   expectEndedByKey(session.awaitEnd());
 }
 
-// Output paused with Ctrl-S: the program waits for it to go on, then writes everything.
+// Output paused with Ctrl-S: the program waits for it to go on, then writes everything, also
+// when its descriptors were left non-blocking (a write then fails with EAGAIN while paused).
 TEST(KeyWait, PausedOutputIsWaitedFor) {
-  TerminalSession session;
+  TerminalSession session({.nonBlocking = true});
   ASSERT_TRUE(session.started());
   ASSERT_TRUE(session.awaitScreen("Please enter the input filename. \r\n"));
   ASSERT_TRUE(session.type("\x13"));

@@ -29,9 +29,9 @@ HandlerState gWait;
 // The signals whose default action ends the process (with or without a core dump). SIGPIPE and
 // SIGXFSZ are ignored for the whole run, so they are not listed.
 std::vector<int> terminatingSignals() {
-  std::vector<int> signals = {SIGHUP, SIGINT,  SIGQUIT, SIGILL,  SIGTRAP,   SIGABRT, SIGBUS,
-                              SIGFPE, SIGUSR1, SIGSEGV, SIGUSR2, SIGALRM,   SIGTERM, SIGXCPU,
-                              SIGVTALRM,       SIGPROF, SIGSYS};
+  std::vector<int> signals = {SIGHUP,  SIGINT,  SIGQUIT,   SIGILL,  SIGTRAP, SIGABRT,
+                              SIGBUS,  SIGFPE,  SIGUSR1,   SIGSEGV, SIGUSR2, SIGALRM,
+                              SIGTERM, SIGXCPU, SIGVTALRM, SIGPROF, SIGSYS};
 #ifdef SIGSTKFLT
   signals.push_back(SIGSTKFLT);
 #endif
@@ -109,8 +109,8 @@ class Handlers {
       struct sigaction previous {};
       // Only signals still at their default action: one inherited as ignored stays ignored,
       // and one the program handles itself keeps its handler.
-      if (::sigaction(signal, nullptr, &previous) != 0 ||
-          (previous.sa_flags & SA_SIGINFO) != 0 || previous.sa_handler != SIG_DFL) {
+      if (::sigaction(signal, nullptr, &previous) != 0 || (previous.sa_flags & SA_SIGINFO) != 0 ||
+          previous.sa_handler != SIG_DFL) {
         continue;
       }
       handler.sa_handler = restoreAndEnd;

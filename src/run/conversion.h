@@ -7,8 +7,8 @@
 #include <string>
 
 #include "kelmor/spectrum.h"
-#include "run/console.h"
 #include "os/files.h"
+#include "run/console.h"
 #include "run/replies.h"
 
 namespace kelmor {

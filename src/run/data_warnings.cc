@@ -40,16 +40,16 @@ std::string warningText(const DataWarning& warning) {
       Overloaded{
           [](const ReadingStopped& w) {
             return "\n\n Warning: reading stopped at line " + std::to_string(w.line) +
-                   ", where \"" + w.token + "\" is not a number. \n Points used: " +
-                   std::to_string(w.pointsUsed) + " \n";
+                   ", where \"" + w.token +
+                   "\" is not a number. \n Points used: " + std::to_string(w.pointsUsed) + " \n";
           },
           [](const OddColumnCount& w) {
             return "\n\n Warning: every data line holds " + std::to_string(w.numbersPerLine) +
                    " numbers; they are read two at a time, across lines. \n";
           },
           [](const NoPointInBands& w) {
-            return "\n\n Warning: no point lies within the bands, " + hertz(w.lowest) +
-                   " Hz to " + hertz(w.highest) + " Hz. \n";
+            return "\n\n Warning: no point lies within the bands, " + hertz(w.lowest) + " Hz to " +
+                   hertz(w.highest) + " Hz. \n";
           },
       },
       warning);

@@ -17,8 +17,8 @@ namespace kelmor {
 
 // Reading stopped at a token that is not a number.
 struct ReadingStopped {
-  std::int64_t line;       // counted from 1 at the top of the file
-  std::string token;       // as shown: cut, each byte outside 0x21-0x7E as '?'
+  std::int64_t line;  // counted from 1 at the top of the file
+  std::string token;  // as shown: cut, each byte outside 0x21-0x7E as '?'
   std::uint64_t pointsUsed;
 };
 
