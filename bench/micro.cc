@@ -65,10 +65,13 @@ BENCHMARK(parseNumbers);
 
 void readSpectrum(benchmark::State& state) {
   const std::string text = spectrumText(100000);
+  const kelmor::BandPlan plan = kelmor::makeBandPlan(kelmor::OutputFormat::OneThirdOctave);
   for (auto _ : state) {
     kelmor::StringSource source(text, 1 << 20);
-    auto result = kelmor::readSpectrum(source, 0, kelmor::AmplitudeFormat::Peak);
-    benchmark::DoNotOptimize(result.spectrum.points.data());
+    kelmor::BandAccumulator bands(plan);
+    auto result = kelmor::readSpectrum(source, 0, kelmor::AmplitudeFormat::Peak, bands);
+    benchmark::DoNotOptimize(result.points);
+    benchmark::DoNotOptimize(bands.levels().values[0]);
   }
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
 }

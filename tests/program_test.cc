@@ -330,12 +330,6 @@ TEST_P(LimitTest, EndsWithStatusOne) {
   if (c.needsAddressSpace && kAddressSanitizer) GTEST_SKIP() << "AddressSanitizer needs more";
   TempDir dir;
   writeFile(dir / "in.txt", kSpectrum);
-  if (c.replies.starts_with("big.txt")) {
-    std::string text;
-    for (int i = 0; i < 6000000; ++i)
-      text += "1 2\n";
-    writeFile(dir / "big.txt", text);
-  }
   test::ChildProgram child(test::kelmorBinary(), dir.path(), c.options);
   child.send(c.replies);
   const auto run = child.finish();
@@ -355,17 +349,33 @@ INSTANTIATE_TEST_SUITE_P(
                               std::string(std::size_t{96} << 20, 'n'),
                               "\n\n Out of memory. \n" + kPressAnyKey,
                               true},
-                    // 96 MB of points in 24 MB of text, under a 64 MiB limit.
-                    LimitCase{"SpectrumBeyondMemory",
-                              {.addressSpace = std::size_t{64} << 20},
-                              "big.txt 0 2 1 out.txt",
-                              " Failed to read file: big.txt \n" + kPressAnyKey,
-                              true},
                     LimitCase{"ClosedStandardInput",
                               {.input = test::ChildProgram::Input::kClosed},
                               "",
                               banner() + " Failed to open file:  \n" + kPressAnyKey}),
     [](const auto& row) { return std::string(row.param.name); });
+
+// The points are not kept: 6 000 000 of them (96 MB as doubles, 24 MB of text) convert under a
+// 64 MiB memory limit.
+TEST(Program, LargeSpectrumInLittleMemory) {
+  if (kAddressSanitizer) GTEST_SKIP() << "AddressSanitizer needs more than the memory limit";
+  TempDir dir;
+  std::string text;
+  for (int i = 0; i < 6000000; ++i)
+    text += "100 1\n";
+  writeFile(dir / "big.txt", text);
+  test::ChildProgram child(test::kelmorBinary(), dir.path(),
+                           {.addressSpace = std::size_t{64} << 20});
+  child.send("big.txt 0 2 1 out.txt");
+  const auto run = child.finish();
+  EXPECT_TRUE(run.output.ends_with(kClosing)) << run.output;
+  EXPECT_EQ(run.exitStatus, kExitDone);
+  std::string expected;
+  for (const char* centre : {"2.00", "4.00", "8.00", "16.00", "31.50", "63.00"})
+    expected += test::reportRecord(centre, "0.0000e+000");
+  // sqrt(6e6) = 2449.489742783178...
+  EXPECT_EQ(readFile(dir / "out.txt"), expected + test::reportRecord("125.00", "2.4495e+003"));
+}
 
 // The console's reader goes away before the last reply (`kelmor < replies | head -n 3`): the
 // run goes on and writes the whole report.

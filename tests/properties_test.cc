@@ -13,6 +13,7 @@
 #include "bands/band_plan.h"
 #include "bands/report.h"
 #include "spectrum/reader.h"
+#include "test_support.h"
 
 namespace kelmor {
 namespace {
@@ -130,8 +131,8 @@ TEST(Properties, PeakIsRmsScaled) {
     }
     StringSource rmsText(text);
     StringSource peakText(text);
-    const auto rms = readSpectrum(rmsText, 0, AmplitudeFormat::Rms);
-    const auto peak = readSpectrum(peakText, 0, AmplitudeFormat::Peak);
+    const auto rms = test::readWhole(rmsText, 0, AmplitudeFormat::Rms);
+    const auto peak = test::readWhole(peakText, 0, AmplitudeFormat::Peak);
     ASSERT_EQ(rms.spectrum.points.size(), spectrum.points.size());
     ASSERT_EQ(peak.spectrum.points.size(), spectrum.points.size());
     for (std::size_t i = 0; i < spectrum.points.size(); ++i) {

@@ -1,6 +1,7 @@
 #include "spectrum/reader.h"
 
 #include "reference_reader.h"
+#include "test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +15,7 @@ namespace {
 
 using Points = std::vector<std::pair<double, double>>;
 
-Points pointsOf(const SpectrumReadResult& result) {
+Points pointsOf(const test::WholeRead& result) {
   Points out;
   for (const SpectrumPoint& p : result.spectrum.points)
     out.emplace_back(p.frequency, p.amplitude);
@@ -22,14 +23,14 @@ Points pointsOf(const SpectrumReadResult& result) {
 }
 
 // Reads `text` whole and through small blocks and one-byte reads: all must agree.
-SpectrumReadResult readAllWays(std::string_view text, int headerLines,
-                               AmplitudeFormat format = AmplitudeFormat::Rms) {
+test::WholeRead readAllWays(std::string_view text, int headerLines,
+                            AmplitudeFormat format = AmplitudeFormat::Rms) {
   StringSource whole(text);
-  SpectrumReadResult reference = readSpectrum(whole, headerLines, format);
+  test::WholeRead reference = test::readWhole(whole, headerLines, format);
   for (const std::size_t block : {std::size_t{16}, std::size_t{17}, std::size_t{64}}) {
     for (const std::size_t chunk : {std::size_t{1}, std::size_t{5}}) {
       StringSource source(text, chunk);
-      const SpectrumReadResult other = readSpectrum(source, headerLines, format, block, 0);
+      const test::WholeRead other = test::readWhole(source, headerLines, format, block);
       EXPECT_EQ(pointsOf(other), pointsOf(reference)) << "block " << block << " chunk " << chunk;
       EXPECT_EQ(other.numbersPerLine, reference.numbersPerLine);
       EXPECT_EQ(other.stop.has_value(), reference.stop.has_value());
@@ -56,7 +57,7 @@ void PrintTo(const ReadCase& c, std::ostream* os) {
 class ReadTest : public testing::TestWithParam<ReadCase> {};
 
 TEST_P(ReadTest, Points) {
-  const SpectrumReadResult result = readAllWays(GetParam().text, GetParam().headerLines);
+  const test::WholeRead result = readAllWays(GetParam().text, GetParam().headerLines);
   EXPECT_EQ(pointsOf(result), GetParam().expected);
   EXPECT_FALSE(result.stop.has_value());
   EXPECT_FALSE(result.readError);
@@ -84,7 +85,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& row) { return std::string(row.param.name); });
 
 TEST(Reader, PeakAmplitudesBecomeRms) {
-  const SpectrumReadResult result = readAllWays("10 1.0 20 -2", 0, AmplitudeFormat::Peak);
+  const test::WholeRead result = readAllWays("10 1.0 20 -2", 0, AmplitudeFormat::Peak);
   EXPECT_EQ(pointsOf(result), (Points{{10, 0.7071067811865476}, {20, -1.4142135623730951}}));
 }
 
@@ -105,7 +106,7 @@ class StopTest : public testing::TestWithParam<StopCase> {};
 
 TEST_P(StopTest, StopsAtTheBadToken) {
   const StopCase& c = GetParam();
-  const SpectrumReadResult result = readAllWays(c.text, c.headerLines);
+  const test::WholeRead result = readAllWays(c.text, c.headerLines);
   ASSERT_TRUE(result.stop.has_value());
   EXPECT_EQ(result.stop->line, c.line);
   EXPECT_EQ(result.stop->token, c.token);
@@ -208,7 +209,7 @@ class FailingSource final : public ByteSource {
 
 TEST(Reader, ReportsReadErrors) {
   FailingSource source;
-  const SpectrumReadResult result = readSpectrum(source, 0, AmplitudeFormat::Rms, 64, 0);
+  const test::WholeRead result = test::readWhole(source, 0, AmplitudeFormat::Rms, 64);
   EXPECT_TRUE(result.readError);
 }
 
@@ -219,7 +220,7 @@ TEST(Reader, LongNumberThroughSmallReadsIsLinear) {
   auto secondsToRead = [&text](std::size_t chunk) {
     StringSource source(text, chunk);
     const auto start = std::chrono::steady_clock::now();
-    const SpectrumReadResult result = readSpectrum(source, 0, AmplitudeFormat::Rms);
+    const test::WholeRead result = test::readWhole(source, 0, AmplitudeFormat::Rms);
     EXPECT_EQ(result.spectrum.points.size(), 1u);
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   };
@@ -228,15 +229,18 @@ TEST(Reader, LongNumberThroughSmallReadsIsLinear) {
   EXPECT_LT(piecewise, 10 * whole + 1.0) << "whole: " << whole << " s";
 }
 
-TEST(Reader, ManyPointsGrowPastTheReservation) {
+// Points go on in batches: every one, in file order, the last batch short.
+TEST(Reader, ManyBatchesInFileOrder) {
   std::string text;
-  const std::size_t count = kMaxSpectrumPoints + 3;
+  const std::size_t count = 3 * kPointBatch + 3;
   for (std::size_t i = 0; i < count; ++i)
     text += std::to_string(i) + " 1\n";
   StringSource source(text);
-  const SpectrumReadResult result = readSpectrum(source, 0, AmplitudeFormat::Rms);
+  const test::WholeRead result = test::readWhole(source, 0, AmplitudeFormat::Rms);
+  EXPECT_EQ(result.points, count);
   ASSERT_EQ(result.spectrum.points.size(), count);
-  EXPECT_EQ(result.spectrum.points.back().frequency, static_cast<double>(count - 1));
+  for (std::size_t i = 0; i < count; ++i)
+    ASSERT_EQ(result.spectrum.points[i].frequency, static_cast<double>(i));
 }
 
 // Random text of numbers of every shape, bad tokens, CR LF ends and long runs, read through
@@ -286,7 +290,7 @@ TEST(Reader, MatchesTheReferenceReader) {
     const test::ReferenceRead want = test::referenceRead(text, headerLines, peak);
     const std::size_t block = 16 + random() % 48;
     StringSource source(text, 1 + random() % 23);
-    const SpectrumReadResult got = readSpectrum(
+    const test::WholeRead got = test::readWhole(
         source, headerLines, peak ? AmplitudeFormat::Peak : AmplitudeFormat::Rms, block);
     ASSERT_EQ(pointsOf(got), want.points) << text;
     ASSERT_EQ(got.stop.has_value(), want.stopped) << text;

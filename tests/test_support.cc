@@ -194,4 +194,12 @@ std::string reportRecord(std::string_view centre, std::string_view level) {
   return "\n \t " + padded(centre, 10) + " \t " + padded(level, 12);
 }
 
+WholeRead readWhole(ByteSource& source, std::int32_t headerLines, AmplitudeFormat format,
+                    std::size_t blockSize) {
+  SpectrumCollector collector;
+  WholeRead read{readSpectrum(source, headerLines, format, collector, blockSize), {}};
+  read.spectrum = std::move(collector.spectrum);
+  return read;
+}
+
 }  // namespace kelmor::test

@@ -9,7 +9,27 @@
 #include <string_view>
 #include <vector>
 
+#include "kelmor/spectrum.h"
+#include "spectrum/reader.h"
+
 namespace kelmor::test {
+
+// Collects every point the reader hands on.
+class SpectrumCollector final : public PointConsumer {
+ public:
+  void take(std::span<const SpectrumPoint> points) override {
+    spectrum.points.insert(spectrum.points.end(), points.begin(), points.end());
+  }
+  InputSpectrum spectrum;
+};
+
+// What the reader found, with all the points it handed on.
+struct WholeRead : SpectrumReadResult {
+  InputSpectrum spectrum;
+};
+
+WholeRead readWhole(ByteSource& source, std::int32_t headerLines, AmplitudeFormat format,
+                    std::size_t blockSize = kReadBlockSize);
 
 // A fresh directory, removed with its contents at the end of the test.
 class TempDir {

@@ -1,7 +1,7 @@
 // Types shared by the spectrum reader, the band conversion and the run driver.
 #pragma once
 
-#include <cstddef>
+#include <span>
 #include <vector>
 
 namespace kelmor {
@@ -12,16 +12,22 @@ enum class AmplitudeFormat { Peak = 1, Rms = 2 };
 // Which band plan the report uses; the values are the replies.
 enum class OutputFormat { Octave = 1, OneThirdOctave = 2 };
 
-// Points reserved up front. The spectrum grows past it when a file holds more.
-inline constexpr std::size_t kMaxSpectrumPoints = 200000;
-
 // One spectral line: frequency in Hz, RMS amplitude in EU (sign kept as read).
 struct SpectrumPoint {
   double frequency;
   double amplitude;
 };
 
-// The input spectrum in file order, frequencies exactly as read (not sorted, not validated).
+// Takes the points of the spectrum in file order, frequencies exactly as read (not sorted, not
+// validated), a batch at a time. The run keeps no spectrum: the reader hands each batch to the
+// band summation and the data checks, then reuses its memory.
+class PointConsumer {
+ public:
+  virtual ~PointConsumer() = default;
+  virtual void take(std::span<const SpectrumPoint> points) = 0;
+};
+
+// A whole spectrum in memory, for callers that have one (tests, benchmarks).
 struct InputSpectrum {
   std::vector<SpectrumPoint> points;
 };

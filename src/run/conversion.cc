@@ -8,6 +8,7 @@
 #include "bands/band_plan.h"
 #include "bands/report.h"
 #include "run/data_warnings.h"
+#include "spectrum/line_checks.h"
 #include "spectrum/reader.h"
 
 namespace kelmor {
@@ -50,6 +51,20 @@ std::string failedToOpen(const std::string& name) {
 int formatReply(std::optional<std::int32_t> reply) {
   return reply == 1 ? 1 : 2;
 }
+
+// Hands every batch to both consumers, in turn.
+class PointTee final : public PointConsumer {
+ public:
+  PointTee(PointConsumer& first, PointConsumer& second) : first_(first), second_(second) {}
+  void take(std::span<const SpectrumPoint> points) override {
+    first_.take(points);
+    second_.take(points);
+  }
+
+ private:
+  PointConsumer& first_;
+  PointConsumer& second_;
+};
 
 // Ends a failed run after the key wait: the caller's message has been printed, the files are
 // closed.
@@ -103,15 +118,19 @@ int runConversion(Console& console, ByteSource& replySource) {
   try {
     settings = askSettings(console, replies);
   } catch (const std::bad_alloc&) {
-    // A reply of gigabytes (a spectrum too large is a failure to read, below).
+    // A reply of gigabytes.
     console.print(kOutOfMemory);
     return failAfterKey(console);
   }
   if (!settings) return failAfterKey(console);
 
+  // The points go to the band sums and the data checks as they are read; none is kept.
+  const BandPlan plan = makeBandPlan(settings->outputFormat);
+  BandAccumulator bands(plan);
+  LineChecks lines;
+  PointTee consumer(bands, lines);
   const SpectrumReadResult read =
-      readSpectrum(settings->input, settings->headerLines, settings->amplitudeFormat,
-                   kReadBlockSize, settings->input.size());
+      readSpectrum(settings->input, settings->headerLines, settings->amplitudeFormat, consumer);
   if (read.readError) {
     settings->input.close();
     settings->output.close();
@@ -119,9 +138,9 @@ int runConversion(Console& console, ByteSource& replySource) {
     return failAfterKey(console);
   }
 
-  const BandPlan plan = makeBandPlan(settings->outputFormat);
-  const BandLevels levels = accumulateBandLevels(plan, read.spectrum);
-  const std::vector<DataWarning> warnings = findDataWarnings(read, plan, levels);
+  const BandLevels levels = bands.levels();
+  const std::vector<DataWarning> warnings =
+      findDataWarnings(read, lines, plan, levels, settings->inputName);
   for (const DataWarning& warning : warnings)
     console.print(warningText(warning));
   std::string report;

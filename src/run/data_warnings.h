@@ -6,11 +6,13 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
 #include "bands/band_levels.h"
 #include "bands/band_plan.h"
+#include "spectrum/line_checks.h"
 #include "spectrum/reader.h"
 
 namespace kelmor {
@@ -28,20 +30,53 @@ struct OddColumnCount {
   std::int64_t numbersPerLine;
 };
 
+// The last non-blank skipped header line names a level or a density (unit_words.h).
+struct HeaderNamesUnit {
+  std::string word;  // as shown
+};
+
+// The input's own name says it holds a density (unit_words.h); looked at only when the header
+// gave no warning.
+struct NameSaysDensity {
+  std::string name;  // as shown
+};
+
+// Points with a frequency below zero: they add to no band.
+struct NegativeFrequencies {
+  std::uint64_t count;
+  std::uint64_t points;
+};
+
+// Points with an amplitude below zero, which an amplitude spectrum has none of.
+struct NegativeAmplitudes {
+  std::uint64_t count;
+  std::uint64_t points;
+};
+
+// The lines are not evenly spaced (line_checks.h): the median spacings at start and end, Hz.
+struct UnevenLines {
+  double start;
+  double end;
+};
+
 // No point lies within the bands of the plan, which span [lowest, highest) Hz.
 struct NoPointInBands {
   double lowest;
   double highest;
 };
 
-using DataWarning = std::variant<ReadingStopped, OddColumnCount, NoPointInBands>;
+using DataWarning =
+    std::variant<ReadingStopped, OddColumnCount, HeaderNamesUnit, NameSaysDensity,
+                 NegativeFrequencies, NegativeAmplitudes, UnevenLines, NoPointInBands>;
 
-// Every warning that applies, in the order they are printed.
-std::vector<DataWarning> findDataWarnings(const SpectrumReadResult& read, const BandPlan& plan,
-                                          const BandLevels& levels);
+// Every warning that applies, in the order they are printed (the order of the variant).
+// `inputName` is the input file's name as typed.
+std::vector<DataWarning> findDataWarnings(const SpectrumReadResult& read, const LineChecks& lines,
+                                          const BandPlan& plan, const BandLevels& levels,
+                                          std::string_view inputName);
 
-// The console text of one warning; the figures rounded like the report's (two decimals for
-// frequencies).
+// The console text of one warning; the figures rounded like the report's (two decimals for the
+// plan's edges, a band level's %.4e for the spacings).
 std::string warningText(const DataWarning& warning);
 
 }  // namespace kelmor

@@ -5,17 +5,16 @@
 #include <cmath>
 #include <cstring>
 #include <new>
-#include <stdexcept>
 #include <vector>
 
+#include "spectrum/characters.h"
 #include "spectrum/column_census.h"
 #include "spectrum/data_number.h"
+#include "spectrum/shown_text.h"
+#include "spectrum/unit_words.h"
 
 namespace kelmor {
 namespace {
-
-// Points read before the size of the rest is estimated from the bytes they took.
-constexpr std::size_t kEstimateSample = 4096;
 
 // isSpace as a table: one load a byte in the parsing loop instead of six comparisons.
 constexpr std::array<bool, 256> kSpaceTable = [] {
@@ -93,13 +92,18 @@ class Scanner {
     return end_ - begin_;
   }
 
-  // Consumes one line, through its line feed or to the end of the input.
-  void skipLine() {
+  // Consumes one line, through its line feed or to the end of the input. Its first
+  // kHeaderLookBytes bytes (without the line feed) are kept in `look`.
+  void skipLine(std::string& look) {
+    look.clear();
     while (want(1) > 0) {
       const char* from = first();
       const void* feed = std::memchr(from, '\n', end_ - begin_);
+      const char* to = feed != nullptr ? static_cast<const char*>(feed) : last();
+      const auto room = kHeaderLookBytes - look.size();
+      look.append(from, std::min(room, static_cast<std::size_t>(to - from)));
       if (feed != nullptr) {
-        consumeTo(static_cast<const char*>(feed) + 1);
+        consumeTo(to + 1);
         return;
       }
       consumeTo(last());
@@ -108,17 +112,12 @@ class Scanner {
 
   // The token at the current position as the stop report shows it.
   std::string shownToken() {
-    std::string shown;
-    while (want(1) > 0 && !space(*first())) {
-      if (shown.size() == kStopTokenShown) {
-        shown += "...";
-        break;
-      }
-      const char c = *first();
-      shown += (c >= 0x21 && c <= 0x7E) ? c : '?';
+    std::string token;
+    while (want(1) > 0 && !space(*first()) && token.size() <= kShownBytes) {
+      token += *first();
       ++begin_;
     }
-    return shown;
+    return shownText(token);
   }
 
  private:
@@ -133,59 +132,31 @@ class Scanner {
   bool failed_ = false;
 };
 
-// The points as they are read: peak amplitudes scaled to RMS, the array reserved for the whole
-// input once the first points show how many bytes a point takes.
+// The points as they are read, peak amplitudes scaled to RMS, handed on a batch at a time.
 class PointSink {
  public:
-  PointSink(AmplitudeFormat format, std::uint64_t dataSize)
-      : scale_(format == AmplitudeFormat::Peak ? std::sqrt(2.0) / 2.0 : 1.0), dataSize_(dataSize) {
-    points_.reserve(kMaxSpectrumPoints);
-  }
+  PointSink(AmplitudeFormat format, PointConsumer& consumer)
+      : scale_(format == AmplitudeFormat::Peak ? std::sqrt(2.0) / 2.0 : 1.0), consumer_(consumer) {}
 
   void add(double frequency, double amplitude) {
-    if (points_.size() == points_.capacity()) grow();
-    points_.push_back({frequency, amplitude * scale_});
+    batch_[size_++] = {frequency, amplitude * scale_};
+    if (size_ == batch_.size()) flush();
   }
 
-  // `dataRead` bytes after the header gave the points so far.
-  void estimate(std::uint64_t dataRead) {
-    if (dataSize_ == 0 || points_.size() < kEstimateSample) return;
-    reserveForInput(dataRead, dataSize_);
-    dataSize_ = 0;
+  // Hands on what is held; returns the points handed on in all.
+  std::uint64_t flush() {
+    if (size_ > 0) consumer_.take(std::span<const SpectrumPoint>(batch_.data(), size_));
+    total_ += size_;
+    size_ = 0;
+    return total_;
   }
-
-  std::vector<SpectrumPoint> take() { return std::move(points_); }
 
  private:
-  // Grows by a quarter (and 1024 points, so that a small array does not grow a few points at a
-  // time), not double, so that the old and the new array together stay within
-  // 2.25 times the points held.
-  void grow() { points_.reserve(points_.capacity() + points_.capacity() / 4 + 1024); }
-
-  // Never more than the densest text could hold ("1 2\n": four bytes a point); when the memory
-  // is not to be had, the array grows as it goes.
-  void reserveForInput(std::uint64_t dataRead, std::uint64_t dataSize) {
-    if (dataRead == 0 || dataSize <= dataRead) return;
-    // 2% more than the first lines' density predicts: later lines may be a little shorter.
-    const double expected = static_cast<double>(dataSize) / static_cast<double>(dataRead) *
-                            static_cast<double>(points_.size()) * 1.02;
-    const double densest = static_cast<double>(dataSize) / 4;
-    // A sparse file may claim exabytes: never more than the array can hold.
-    const double most = static_cast<double>(points_.max_size() - 1024);
-    const auto wanted = static_cast<std::size_t>(std::min({expected, densest, most})) + 1024;
-    if (wanted <= points_.capacity()) return;
-    try {
-      points_.reserve(wanted);
-    } catch (const std::bad_alloc&) {
-      // Not to be had: the array grows as it goes instead.
-    } catch (const std::length_error&) {
-      // Likewise.
-    }
-  }
-
   double scale_;
-  std::uint64_t dataSize_;  // bytes of the input after the header; 0 once estimated, or unknown
-  std::vector<SpectrumPoint> points_;
+  PointConsumer& consumer_;
+  std::array<SpectrumPoint, kPointBatch> batch_{};
+  std::size_t size_ = 0;
+  std::uint64_t total_ = 0;
 };
 
 // A frequency read at the end of a window, waiting for its amplitude.
@@ -230,13 +201,21 @@ WindowEnd takePoints(const char*& p, const char* last, bool ended, Pending& pend
   }
 }
 
-void readPoints(Scanner& scan, std::int32_t headerLines, AmplitudeFormat format,
-                std::uint64_t sizeHint, SpectrumReadResult& result) {
+// Skips the header lines; returns the unit word of the last one that is not blank.
+std::optional<std::string> skipHeader(Scanner& scan, std::int32_t headerLines) {
+  std::optional<std::string> word;
+  std::string look;
   // A count far beyond the file's lines stops at its end rather than skipping nothing 2^31 times.
-  for (std::int32_t i = 0; i < headerLines && scan.want(1) > 0; ++i)
-    scan.skipLine();
-  const std::uint64_t dataStart = scan.consumed();
-  PointSink sink(format, sizeHint > dataStart ? sizeHint - dataStart : 0);
+  for (std::int32_t i = 0; i < headerLines && scan.want(1) > 0; ++i) {
+    scan.skipLine(look);
+    if (std::all_of(look.begin(), look.end(), isSpace)) continue;
+    const std::optional<std::string_view> unit = unitWord(look);
+    word = unit ? std::optional(shownText(*unit)) : std::nullopt;
+  }
+  return word;
+}
+
+void readPoints(Scanner& scan, PointSink& sink, SpectrumReadResult& result) {
   ColumnCensus census;
   scan.startCensus(census);
   Pending pending;
@@ -257,7 +236,6 @@ void readPoints(Scanner& scan, std::int32_t headerLines, AmplitudeFormat format,
       census.inputEnded();
       break;
     }
-    sink.estimate(scan.consumed() - dataStart);
     // What is left is the start of a number. Asking for twice as much lets a number longer
     // than the window grow it geometrically, so it is parsed again a few times, not once per
     // read (a pipe hands out 64 KiB a read): reading stays linear in the input's size.
@@ -265,24 +243,24 @@ void readPoints(Scanner& scan, std::int32_t headerLines, AmplitudeFormat format,
     scan.want(std::max(2 * left, left + 1));
   }
   if (pending.waiting) sink.add(pending.frequency, 0.0);
-  result.spectrum.points = sink.take();
   result.numbersPerLine = census.uniformCount();
 }
 
 }  // namespace
 
 SpectrumReadResult readSpectrum(ByteSource& input, std::int32_t headerLines, AmplitudeFormat format,
-                                std::size_t blockSize, std::uint64_t sizeHint) {
+                                PointConsumer& consumer, std::size_t blockSize) {
   SpectrumReadResult result;
+  PointSink sink(format, consumer);
   try {
     Scanner scan(input, blockSize);
-    readPoints(scan, headerLines, format, sizeHint, result);
+    result.headerUnitWord = skipHeader(scan, headerLines);
+    readPoints(scan, sink, result);
     result.readError = scan.failed();
   } catch (const std::bad_alloc&) {
-    result.readError = true;  // the points do not fit in memory
-  } catch (const std::length_error&) {
-    result.readError = true;  // more points than an array can hold
+    result.readError = true;  // a single number longer than memory
   }
+  result.points = sink.flush();
   return result;
 }
 

@@ -7,6 +7,7 @@
 
 #include "reference_reader.h"
 #include "spectrum/reader.h"
+#include "test_support.h"
 
 namespace {
 
@@ -29,9 +30,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view text(reinterpret_cast<const char*>(data + 2), size - 2);
 
   kelmor::StringSource source(text, chunk);
-  const kelmor::SpectrumReadResult got = kelmor::readSpectrum(
+  const kelmor::test::WholeRead got = kelmor::test::readWhole(
       source, headerLines, peak ? kelmor::AmplitudeFormat::Peak : kelmor::AmplitudeFormat::Rms,
-      block, 0);
+      block);
   const kelmor::test::ReferenceRead want = kelmor::test::referenceRead(text, headerLines, peak);
 
   check(!got.readError);
