@@ -232,5 +232,26 @@ INSTANTIATE_TEST_SUITE_P(
                     SquaresRow{"Zeros", {0.0, -0.0}, 0.0}, SquaresRow{"Ordinary", {3.0, 4.0}, 5.0}),
     [](const auto& row) { return std::string(row.param.name); });
 
+// Beyond the double range the level is that of an unlimited exponent range: an ordinary band's
+// amplitudes times 2^700 or 2^-700 give its level times the same factor, bit for bit.
+TEST(BandLevels, LevelsScaleExactlyWithPowersOfTwo) {
+  const BandPlan plan = makeBandPlan(kOct);
+  const std::vector<std::vector<double>> bands = {
+      {3.0, 4.0}, {1.8236688325297963, 2.5581627609984885}, {0.1, 0.2, 0.3}, {1e-3, 7.5, 2.25}};
+  for (const std::vector<double>& amplitudes : bands) {
+    for (const int exponent : {700, -700}) {
+      InputSpectrum plain;
+      InputSpectrum scaled;
+      for (const double a : amplitudes) {
+        plain.points.push_back({100.0, a});
+        scaled.points.push_back({100.0, std::ldexp(a, exponent)});
+      }
+      EXPECT_EQ(accumulateBandLevels(plan, scaled).values[6],
+                std::ldexp(accumulateBandLevels(plan, plain).values[6], exponent))
+          << amplitudes[0] << " times 2^" << exponent;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace kelmor

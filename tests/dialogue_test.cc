@@ -4,6 +4,7 @@
 // in program_test.cc and terminal_test.cc.)
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <string>
 
@@ -56,7 +57,8 @@ struct WarningCase {
   const char* name;
   std::string spectrum;
   const char* replies;
-  std::string warnings;  // printed between the output's "opened" line and the closing note
+  std::string warnings;         // printed between the output's "opened" line and the closing note
+  std::string file = "in.txt";  // the spectrum's name, the first reply
 };
 
 void PrintTo(const WarningCase& c, std::ostream* os) {
@@ -68,19 +70,64 @@ class WarningTest : public testing::TestWithParam<WarningCase> {};
 TEST_P(WarningTest, TranscriptAndStatus) {
   const WarningCase& c = GetParam();
   TempDir dir;
-  writeFile(dir / "in.txt", c.spectrum);
-  const DialogueRun run = converse(c.replies, dir.path());
-  EXPECT_EQ(run.transcript, banner() + opened("in.txt") + questionsAndOutput(opened("out.txt")) +
+  writeFile(dir / c.file, c.spectrum);
+  const DialogueRun run = converse(c.file + " " + c.replies, dir.path());
+  EXPECT_EQ(run.transcript, banner() + opened(c.file) + questionsAndOutput(opened("out.txt")) +
                                 c.warnings + kClosing);
   EXPECT_EQ(run.exitStatus, c.warnings.empty() ? kExitDone : kExitWarned);
   EXPECT_EQ(run.keyWaits, 1);
   EXPECT_TRUE(fs::exists(dir / "out.txt"));
 }
 
+const std::string kSpectrumLines = "100 1\n150 1\n";
 const std::string kNoPointOctave =
     "\n\n Warning: no point lies within the bands, 1.41 Hz to 22627.42 Hz. \n";
 const std::string kNoPointThird =
     "\n\n Warning: no point lies within the bands, 0.89 Hz to 22449.24 Hz. \n";
+std::string header(const std::string& word) {
+  return "\n\n Warning: the header names \"" + word +
+         "\"; the numbers are read as frequency (Hz) and amplitude (EU). \n";
+}
+std::string named(const std::string& name) {
+  return "\n\n Warning: the file name \"" + name +
+         "\" says it holds a density; the numbers are read as frequency (Hz) and amplitude (EU). "
+         "\n";
+}
+std::string belowZero(const char* what, int count, int points) {
+  const std::string figures = std::to_string(count) + " of " + std::to_string(points);
+  return std::string(what) == "frequencies"
+             ? "\n\n Warning: " + figures +
+                   " frequencies are below zero and add to no band; are the numbers frequency and "
+                   "amplitude pairs? \n"
+             : "\n\n Warning: " + figures +
+                   " amplitudes are below zero; an amplitude spectrum has none (levels in decibels "
+                   "are not amplitudes). \n";
+}
+std::string spaced(const char* start, const char* end) {
+  return std::string("\n\n Warning: the lines lie ") + start + " Hz apart at the start and " + end +
+         " Hz apart at the end; a spectrum of constant bandwidth has evenly spaced lines. \n";
+}
+// Lines at `frequencies`, amplitude 1 each.
+std::string linesAt(std::initializer_list<double> frequencies) {
+  std::string text;
+  for (const double f : frequencies)
+    text += std::to_string(f) + " 1\n";
+  return text;
+}
+// Lines at first, first + step, ... (count of them).
+std::string grid(double first, double step, int count) {
+  std::string text;
+  for (int i = 0; i < count; ++i)
+    text += std::to_string(first + step * i) + " 1\n";
+  return text;
+}
+std::string doubling(int count) {  // 1, 2, 4, ... Hz
+  std::string text;
+  for (int i = 0; i < count; ++i)
+    text += std::to_string(std::ldexp(1.0, i)) + " 1\n";
+  return text;
+}
+
 std::string columns(int count) {
   return "\n\n Warning: every data line holds " + std::to_string(count) +
          " numbers; they are read two at a time, across lines. \n";
@@ -89,25 +136,89 @@ std::string columns(int count) {
 INSTANTIATE_TEST_SUITE_P(
     Data, WarningTest,
     testing::Values(
-        WarningCase{"OutsideTheOctaveBands", "0 1\n30000 1\n", "in.txt 0 2 1 out.txt",
-                    kNoPointOctave},
-        WarningCase{"OutsideTheThirdOctaveBands", "0.5 1\n", "in.txt 0 2 2 out.txt", kNoPointThird},
-        WarningCase{"EmptyData", "", "in.txt 0 2 1 out.txt", kNoPointOctave},
-        WarningCase{"HeaderCountTakesAll", "a\n100 1\n", "in.txt 2 2 1 out.txt", kNoPointOctave},
+        WarningCase{"OutsideTheOctaveBands", "0 1\n30000 1\n", "0 2 1 out.txt", kNoPointOctave},
+        WarningCase{"OutsideTheThirdOctaveBands", "0.5 1\n", "0 2 2 out.txt", kNoPointThird},
+        WarningCase{"EmptyData", "", "0 2 1 out.txt", kNoPointOctave},
+        WarningCase{"HeaderCountTakesAll", "a\n100 1\n", "2 2 1 out.txt", kNoPointOctave},
         WarningCase{"CarriageReturnLineEndsAreOneHeaderLine", "f a\r100 1\r150 1\r",
-                    "in.txt 1 2 2 out.txt", kNoPointThird},
-        WarningCase{"ThreeColumns", "100 1 0\n150 1 0\n", "in.txt 0 2 1 out.txt", columns(3)},
-        WarningCase{"FiveColumns", "1 100 1 0 0\n2 150 1 0 0\n", "in.txt 0 2 1 out.txt",
-                    columns(5)},
-        WarningCase{"AllThreeInOrder", "0.5 0 0\n0.5 0 0\n0.5 x\n", "in.txt 0 2 1 out.txt",
+                    "1 2 2 out.txt", kNoPointThird},
+        WarningCase{"ThreeColumns", "100 1 0\n150 1 0\n", "0 2 1 out.txt", columns(3)},
+        WarningCase{"FiveColumns", "1 100 1 0 0\n2 150 1 0 0\n", "0 2 1 out.txt", columns(5)},
+        WarningCase{"AllThreeInOrder", "0.5 0 0\n0.5 0 0\n0.5 x\n", "0 2 1 out.txt",
                     "\n\n Warning: reading stopped at line 3, where \"x\" is not a number. \n"
                     " Points used: 3 \n" +
                         columns(3) + kNoPointOctave},
-        WarningCase{"SplitPairsDoNotWarn", "10 1\n20 2 30 3\n40\n4\n", "in.txt 0 2 1 out.txt", ""},
-        WarningCase{"FourColumnsDoNotWarn", "100 1 150 1\n200 1 250 1\n", "in.txt 0 2 1 out.txt",
-                    ""},
-        WarningCase{"OneColumnDoesNotWarn", "100\n1\n150\n1\n", "in.txt 0 2 1 out.txt", ""},
-        WarningCase{"MixedCountsDoNotWarn", "100 1 0\n150 1\n", "in.txt 0 2 1 out.txt", ""}),
+        WarningCase{"SplitPairsDoNotWarn", "10 1\n20 2 30 3\n40\n4\n", "0 2 1 out.txt", ""},
+        WarningCase{"FourColumnsDoNotWarn", "100 1 150 1\n200 1 250 1\n", "0 2 1 out.txt", ""},
+        WarningCase{"OneColumnDoesNotWarn", "100\n1\n150\n1\n", "0 2 1 out.txt", ""},
+        WarningCase{"MixedCountsDoNotWarn", "100 1 0\n150 1\n", "0 2 1 out.txt", ""},
+        // Levels and densities named in the header: the word of the leftmost match, as shown.
+        WarningCase{"DecibelsInTheHeading", "Frequency (Hz)\tLevel (dB)\n100 -20\n150 -30\n",
+                    "1 2 1 out.txt", header("(dB)") + belowZero("amplitudes", 2, 2)},
+        WarningCase{"SplInTheHeading", "* Freq(Hz) SPL(dB) Phase(degrees)\n100 1\n150 1\n",
+                    "1 2 1 out.txt", header("SPL(dB)")},
+        WarningCase{"LeftmostMatch", "f g/rtHz ASD\n100 1\n150 1\n", "1 2 1 out.txt",
+                    header("g/rtHz")},
+        WarningCase{"DecibelAfterALetterIsNoMatch", "IdB feedback dBV\n100 1\n150 1\n",
+                    "1 2 1 out.txt", header("dBV")},
+        WarningCase{"SqrtHertz", "freq g/\xE2\x88\x9AHz\n100 1\n150 1\n", "1 2 1 out.txt",
+                    header("g/???Hz")},
+        WarningCase{"LongWordIsCut", "Level_in_dB_re_1_micropascal_at_1_m\n100 1\n150 1\n",
+                    "1 2 1 out.txt", header("Level_in_dB_re_1_micropascal_at_...")},
+        WarningCase{"LastNonBlankHeaderLineCounts", "f PSD\n \t\n100 1\n150 1\n", "2 2 1 out.txt",
+                    header("PSD")},
+        WarningCase{"LaterHeaderLineWithoutUnit",
+                    "Level (dB)\nFrequency (Hz) Amplitude (g)\n100 1\n", "2 2 1 out.txt", ""},
+        WarningCase{"HeaderWithoutLineFeed", "f dB", "1 2 1 out.txt",
+                    header("dB") + kNoPointOctave},
+        WarningCase{"HertzAloneIsNoUnit", "Frequency (Hz)\tAmplitude (g)\n100 1\n150 1\n",
+                    "1 2 1 out.txt", ""},
+        WarningCase{"PsdInsideAWordIsNoMatch", "PSDs LAPSD\n100 1\n150 1\n", "1 2 1 out.txt", ""},
+        // The file name, when the header gave no warning.
+        WarningCase{"PsdInTheName", kSpectrumLines, "0 2 1 out.txt", named("HALT_psd.txt"),
+                    "HALT_psd.txt"},
+        WarningCase{"PsdExtension", kSpectrumLines, "0 2 1 out.txt", named("flight.psd"),
+                    "flight.psd"},
+        WarningCase{"PsdInCapitals", kSpectrumLines, "0 2 1 out.txt", named("noise_PSD.txt"),
+                    "noise_PSD.txt"},
+        WarningCase{"HeaderWarningComesInstead", "f dB\n100 1\n150 1\n", "1 2 1 out.txt",
+                    header("dB"), "a_psd.txt"},
+        WarningCase{"SpectrumName", kSpectrumLines, "0 2 1 out.txt", "", "spectrum.txt"},
+        WarningCase{"AsdName", kSpectrumLines, "0 2 1 out.txt", "", "asd.txt"},
+        WarningCase{"PsdInsideAName", kSpectrumLines, "0 2 1 out.txt", "", "lapsdx.txt"},
+        // Points below zero, counted as handed on: not a frequency dropped for a bad amplitude,
+        // but a last frequency without amplitude.
+        WarningCase{"NegativeFrequencies", "-10 1\n-5 1\n100 1\n150 1\n", "0 2 1 out.txt",
+                    belowZero("frequencies", 2, 4)},
+        WarningCase{"LastFrequencyWithoutAmplitude", "100 1\n150 1\n-5", "0 2 1 out.txt",
+                    belowZero("frequencies", 1, 3)},
+        WarningCase{"DroppedFrequencyNotCounted", "100 1\n150 1\n-5 x\n", "0 2 1 out.txt",
+                    "\n\n Warning: reading stopped at line 3, where \"x\" is not a number. \n"
+                    " Points used: 2 \n"},
+        WarningCase{"NegativeAmplitudesAsPeak", "100 -1\n150 1\n", "0 1 1 out.txt",
+                    belowZero("amplitudes", 1, 2)},
+        WarningCase{"MinusZeroIsNotBelowZero", "-0 1\n100 -0\n150 1\n", "0 2 1 out.txt", ""},
+        // Spacing: the 4th smallest of the first and of the last 8 spacings.
+        WarningCase{"DoublingGrid", doubling(17), "0 2 1 out.txt",
+                    spaced("8.0000e+000", "2.0480e+003")},
+        WarningCase{"SixteenPointsAreTooFew", doubling(16), "0 2 1 out.txt", ""},
+        WarningCase{"RatioOfExactlyFour", grid(0, 1, 9) + grid(12, 4, 8), "0 2 1 out.txt", ""},
+        WarningCase{"RatioAboveFour", grid(0, 1, 9) + grid(12.5, 4.5, 8), "0 2 1 out.txt",
+                    spaced("1.0000e+000", "4.5000e+000")},
+        WarningCase{"EvenGridFromZero", grid(0, 1, 200), "0 2 1 out.txt", ""},
+        WarningCase{"EvenGridDecreasing", grid(199, -1, 200), "0 2 1 out.txt", ""},
+        WarningCase{"EvenGridWithLinesMissing",
+                    linesAt({0, 1, 2, 4, 5, 6, 7, 9, 10, 11, 40, 41, 43, 44, 45, 46, 48, 49, 50}),
+                    "0 2 1 out.txt", ""},
+        WarningCase{"IncreasingThenDecreasing",
+                    doubling(10) + linesAt({900, 800, 700, 600, 500, 400, 300, 200, 100}),
+                    "0 2 1 out.txt", ""},
+        // Every new warning, in order, after the two of reading.
+        WarningCase{"AllInOrder", "f dB\n-2 -1\n-1 -1\n" + doubling(17) + "x\n", "1 2 1 out.txt",
+                    "\n\n Warning: reading stopped at line 21, where \"x\" is not a number. \n"
+                    " Points used: 19 \n" +
+                        header("dB") + belowZero("frequencies", 2, 19) +
+                        belowZero("amplitudes", 2, 19) + spaced("2.0000e+000", "2.0480e+003")}),
     [](const auto& row) { return std::string(row.param.name); });
 
 // Format replies other than 1 or 2, and failed ones, mean 2: one-third octaves of RMS levels.
