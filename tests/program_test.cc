@@ -331,7 +331,8 @@ TEST_P(LimitTest, EndsWithStatusOne) {
   TempDir dir;
   writeFile(dir / "in.txt", kSpectrum);
   test::ChildProgram child(test::kelmorBinary(), dir.path(), c.options);
-  child.send(c.replies);
+  // Built here, not in the table: every start of the test program would build it.
+  child.send(c.replies == "96 MiB of n" ? std::string(std::size_t{96} << 20, 'n') : c.replies);
   const auto run = child.finish();
   EXPECT_TRUE(run.output.ends_with(c.ending)) << run.output.substr(0, 2000);
   EXPECT_EQ(run.exitStatus, kExitFailed);
@@ -346,7 +347,7 @@ INSTANTIATE_TEST_SUITE_P(
                     // One 96 MB file name under a 64 MiB limit.
                     LimitCase{"ReplyBeyondMemory",
                               {.addressSpace = std::size_t{64} << 20},
-                              std::string(std::size_t{96} << 20, 'n'),
+                              "96 MiB of n",
                               "\n\n Out of memory. \n" + kPressAnyKey,
                               true},
                     LimitCase{"ClosedStandardInput",
