@@ -1,10 +1,12 @@
 // End-to-end runs of the real binary: whole console transcript, report file, exit status.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -107,6 +109,8 @@ TEST_P(FailureTest, EndsWithStatusOne) {
   fs::create_symlink("link1", dir / "link2");
   fs::create_hard_link(dir / "in.txt", dir / "hard.txt");
   ASSERT_EQ(::mkfifo((dir / "afifo").c_str(), 0600), 0);
+  writeFile(dir / "my", kSpectrum);
+  writeFile(dir / "data.txt", "precious\n");
   // "{dir}" stands for the test's directory, which is known only now.
   auto expand = [&dir](std::string text) {
     for (std::size_t at; (at = text.find("{dir}")) != std::string::npos;) {
@@ -119,7 +123,18 @@ TEST_P(FailureTest, EndsWithStatusOne) {
   EXPECT_EQ(run.output, banner() + expand(c.afterBanner));
   EXPECT_EQ(run.exitStatus, kExitFailed);
   EXPECT_EQ(readFile(dir / "in.txt"), kSpectrum) << "the input must be left unchanged";
+  EXPECT_EQ(readFile(dir / "data.txt"), "precious\n");
+  EXPECT_TRUE(fs::is_directory(dir / "adir"));
   EXPECT_EQ(fs::exists(dir / "out.txt"), c.reportExists);
+}
+
+// A name typed where a number was expected, naming a file that exists.
+std::string typedForANumber(const std::string& input, const std::string& name) {
+  return opened(input) +
+         questionsAndOutput(" Failed to open file: " + name +
+                            " \n That name was typed where a number was "
+                            "expected; the file was left unchanged. \n") +
+         kPressAnyKey;
 }
 
 std::string refusedOutput(const std::string& name) {
@@ -165,6 +180,11 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"StandardInputByDescriptor", "/proc/self/fd/0 0 2 1 out.txt",
                     " Failed to open file: /proc/self/fd/0 \n" + kIsStandardInput + kPressAnyKey,
                     false},
+        // `my data.txt`: data.txt fails three numbers and would become the output.
+        FailureCase{"NameWithASpace", "my data.txt", typedForANumber("my", "data.txt"), false},
+        FailureCase{"InputNameTwice", "in.txt in.txt", typedForANumber("in.txt", "in.txt"), false},
+        FailureCase{"RestOfANumberReply", "in.txt 0 2 1adir", typedForANumber("in.txt", "adir"),
+                    false},
         FailureCase{"FullDevice", "in.txt 0 2 1 /dev/full",
                     opened("in.txt") + questionsAndOutput(opened("/dev/full")) +
                         " Failed to write file: /dev/full \n" + kPressAnyKey,
@@ -183,6 +203,10 @@ TEST(Program, ReadErrorIsAFailureAndKeepsTheOldReport) {
                             " Failed to read file: /proc/self/mem \n" + kPressAnyKey);
   EXPECT_EQ(run.exitStatus, kExitFailed);
   EXPECT_EQ(readFile(dir / "out.txt"), kOldReport);
+  // A report file that did not exist before the run is removed again.
+  const auto fresh = runKelmor("/proc/self/mem 0 2 1 new.txt", dir.path());
+  EXPECT_EQ(fresh.exitStatus, kExitFailed);
+  EXPECT_FALSE(fs::exists(dir / "new.txt"));
 }
 
 // The spectrum is cut short after it was opened (at the first reply), before it is read.
@@ -461,6 +485,145 @@ TEST(Program, NonRegularOutputsAreWritten) {
   ::close(reader);
   report.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
   EXPECT_EQ(report, kTwoPointReport);
+}
+
+// Reports through a symbolic link and to a hard-linked file are written in place: the link stays
+// a link, and every name of the file shows the report.
+TEST(Program, LinkedOutputsAreWrittenInPlace) {
+  TempDir dir;
+  writeFile(dir / "in.txt", kSpectrum);
+  writeFile(dir / "target.txt", "old");
+  fs::create_symlink("target.txt", dir / "link.txt");
+  EXPECT_EQ(runKelmor("in.txt 0 2 1 link.txt", dir.path()).exitStatus, kExitDone);
+  EXPECT_TRUE(fs::is_symlink(dir / "link.txt"));
+  EXPECT_EQ(readFile(dir / "target.txt"), kTwoPointReport);
+
+  writeFile(dir / "report.txt", "old");
+  fs::create_hard_link(dir / "report.txt", dir / "other-name.txt");
+  EXPECT_EQ(runKelmor("in.txt 0 2 1 report.txt", dir.path()).exitStatus, kExitDone);
+  EXPECT_EQ(readFile(dir / "other-name.txt"), kTwoPointReport);
+}
+
+// How many flock requests wait on the file with inode `inode` (/proc/locks marks them "->").
+int lockWaiters(ino_t inode) {
+  const std::string locks = readFile("/proc/locks");
+  const std::string tail = ":" + std::to_string(inode) + " ";
+  int waiters = 0;
+  std::size_t start = 0;
+  while (start < locks.size()) {
+    const std::size_t end = locks.find('\n', start);
+    const std::string line = locks.substr(start, end - start);
+    if (line.find("->") != std::string::npos && line.find(tail) != std::string::npos) ++waiters;
+    start = end == std::string::npos ? locks.size() : end + 1;
+  }
+  return waiters;
+}
+
+// Two runs on one report take turns: while this test holds the lock, neither empties the file;
+// once it is released, the report is one of theirs, whole.
+TEST(Program, RunsOnOneReportTakeTurns) {
+  TempDir dir;
+  writeFile(dir / "in.txt", kSpectrum);
+  writeFile(dir / "out.txt", kOldReport);
+  const int held = ::open((dir / "out.txt").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(::flock(held, LOCK_EX), 0);
+  struct stat info {};
+  ASSERT_EQ(::stat((dir / "out.txt").c_str(), &info), 0);
+  test::ChildProgram thirds(test::kelmorBinary(), dir.path());
+  test::ChildProgram octaves(test::kelmorBinary(), dir.path());
+  thirds.send("in.txt 0 2 2 out.txt\n");
+  octaves.send("in.txt 0 2 1 out.txt\n");
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (lockWaiters(info.st_ino) < 2 && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_EQ(lockWaiters(info.st_ino), 2) << "both runs must wait for the lock";
+  EXPECT_EQ(readFile(dir / "out.txt"), kOldReport) << "emptied while another held the lock";
+  ::close(held);
+  EXPECT_EQ(thirds.finish().exitStatus, kExitDone);
+  EXPECT_EQ(octaves.finish().exitStatus, kExitDone);
+  std::string thirdsReport;
+  for (const char* centre :
+       {"1.00",  "1.25",  "1.60",  "2.00",  "2.50",  "3.15",  "4.00",  "5.00",  "6.30",  "8.00",
+        "10.00", "12.50", "16.00", "20.00", "25.00", "31.50", "40.00", "50.00", "63.00", "80.00"})
+    thirdsReport += test::reportRecord(centre, "0.0000e+000");
+  thirdsReport += test::reportRecord("100.00", "1.0000e+000") +
+                  test::reportRecord("125.00", "0.0000e+000") +
+                  test::reportRecord("160.00", "1.0000e+000");
+  const std::string report = readFile(dir / "out.txt");
+  EXPECT_TRUE(report == kTwoPointReport || report == thirdsReport) << report;
+}
+
+// The report's name replaced (an editor saving by rename) or removed while a slow input is
+// read: the report goes to the name, not to the file that was there at the fifth question.
+struct RenameCase {
+  const char* name;
+  bool removed;  // removed rather than replaced
+};
+
+void PrintTo(const RenameCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class ReportNameTest : public testing::TestWithParam<RenameCase> {};
+
+TEST_P(ReportNameTest, ReportGoesToTheName) {
+  TempDir dir;
+  ASSERT_EQ(::mkfifo((dir / "in.fifo").c_str(), 0600), 0);
+  writeFile(dir / "out.txt", kOldReport);
+  test::ChildProgram child(test::kelmorBinary(), dir.path());
+  child.send("in.fifo 0 2 1 out.txt\n");
+  const int writer = test::openFifoWriter(dir / "in.fifo", std::chrono::seconds(10));
+  ASSERT_GE(writer, 0);
+  ASSERT_TRUE(child.awaitOutputEnding(opened("out.txt"), std::chrono::seconds(10)));
+  ASSERT_EQ(::write(writer, "100 1\n", 6), 6);
+  if (GetParam().removed) {
+    fs::remove(dir / "out.txt");
+  } else {
+    writeFile(dir / "saved.txt", "saved by an editor");
+    fs::rename(dir / "saved.txt", dir / "out.txt");
+  }
+  ASSERT_EQ(::write(writer, "150 1\n", 6), 6);
+  ::close(writer);
+  const auto run = child.finish();
+  EXPECT_TRUE(run.output.ends_with(kClosing)) << run.output;
+  EXPECT_EQ(run.exitStatus, kExitDone);
+  EXPECT_EQ(readFile(dir / "out.txt"), kTwoPointReport);
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, ReportNameTest,
+                         testing::Values(RenameCase{"Replaced", false},
+                                         RenameCase{"Removed", true}),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+// Through an overlay mount one file has another device number under the merged directory than
+// under its upper layer: still the input, refused.
+TEST(Program, InputSeenThroughAnOverlayIsRefused) {
+  if (::geteuid() != 0) GTEST_SKIP() << "mounting an overlay needs root";
+  TempDir dir;
+  for (const char* sub : {"lower", "upper", "work", "merged"})
+    fs::create_directory(dir / sub);
+  writeFile(dir / "upper/data.txt", kSpectrum);
+  const std::string mount = "mount -t overlay overlay -o lowerdir=" + (dir / "lower").string() +
+                            ",upperdir=" + (dir / "upper").string() +
+                            ",workdir=" + (dir / "work").string() + " " +
+                            (dir / "merged").string() + " 2>/dev/null";
+  if (std::system(mount.c_str()) != 0) GTEST_SKIP() << "no overlay mount here";
+  struct stat upper {};
+  struct stat merged {};
+  ::stat((dir / "upper/data.txt").c_str(), &upper);
+  ::stat((dir / "merged/data.txt").c_str(), &merged);
+  const bool devicesDiffer = upper.st_dev != merged.st_dev;
+  const auto run = runKelmor("upper/data.txt 0 2 1 merged/data.txt", dir.path());
+  const auto reverse = runKelmor("merged/data.txt 0 2 1 upper/data.txt", dir.path());
+  (void)std::system(("umount " + (dir / "merged").string()).c_str());
+  if (!devicesDiffer) GTEST_SKIP() << "this overlay shows one device number";
+  EXPECT_TRUE(run.output.ends_with(" The output file is the input file; it was left unchanged. \n" +
+                                   kPressAnyKey))
+      << run.output;
+  EXPECT_EQ(run.exitStatus, kExitFailed);
+  EXPECT_EQ(reverse.exitStatus, kExitFailed);
+  EXPECT_EQ(readFile(dir / "upper/data.txt"), kSpectrum);
 }
 
 // Some files report a size larger than their content that never changes (under /sys): read as

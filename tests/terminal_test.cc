@@ -45,7 +45,15 @@ struct Start {
   bool background = false;   // in a group of its own, replies from a file (as `&` or `timeout`)
   bool ignoreHup = false;    // SIGHUP inherited as ignored (as under `nohup`)
   bool nonBlocking = false;  // the terminal's descriptors left non-blocking by the parent
+  bool ignoreTstp = false;   // SIGTSTP inherited as ignored (a parent without job control)
+  enum class Output { kTerminal, kFile, kPipe } output = Output::kTerminal;  // standard output
 };
+
+void PrintTo(Start::Output output, std::ostream* os) {
+  *os << (output == Start::Output::kFile   ? "file"
+          : output == Start::Output::kPipe ? "pipe"
+                                           : "tty");
+}
 
 bool sameSettings(const termios& a, const termios& b) {
   return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
@@ -55,10 +63,14 @@ bool sameSettings(const termios& a, const termios& b) {
 int gHelperTerminal = -1;
 pid_t gHelperKelmor = -1;
 
-// SIGUSR1 to the helper does what a shell's `bg` does after a stop: the shell takes the
-// foreground back, then continues the job. Async-signal-safe calls only.
+// As a shell's `bg` (SIGUSR1 to the helper) and `fg` (SIGUSR2) after a stop: the shell has the
+// foreground; `bg` continues the job there, `fg` gives it the foreground first. Async-signal-safe
+// calls only.
 extern "C" void continueInTheBackground(int) {
-  ::tcsetpgrp(gHelperTerminal, ::getpgrp());
+  ::kill(gHelperKelmor, SIGCONT);
+}
+extern "C" void continueInTheForeground(int) {
+  ::tcsetpgrp(gHelperTerminal, gHelperKelmor);
   ::kill(gHelperKelmor, SIGCONT);
 }
 
@@ -69,6 +81,8 @@ extern "C" void continueInTheBackground(int) {
   ::signal(SIGTTOU, SIG_IGN);  // the helper looks at the terminal from the background
   termios before{};
   ::tcgetattr(terminal, &before);
+  int unread[2];
+  if (::pipe(unread) != 0) ::_exit(125);
   const pid_t kelmor = ::fork();
   if (kelmor == 0) {
     ::setpgid(0, 0);
@@ -78,6 +92,12 @@ extern "C" void continueInTheBackground(int) {
     ::dup2(terminal, STDIN_FILENO);
     ::dup2(terminal, STDOUT_FILENO);
     ::dup2(terminal, STDERR_FILENO);
+    if (start.ignoreTstp) ::signal(SIGTSTP, SIG_IGN);
+    if (start.output == Start::Output::kFile) {
+      ::dup2(::open((dir / "log.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), STDOUT_FILENO);
+    } else if (start.output == Start::Output::kPipe) {
+      ::dup2(unread[1], STDOUT_FILENO);  // a pipe nobody reads, as `| less` before it starts
+    }
     if (start.nonBlocking)
       ::fcntl(STDOUT_FILENO, F_SETFL, ::fcntl(STDOUT_FILENO, F_GETFL) | O_NONBLOCK);
     if (::chdir(dir.c_str()) != 0) ::_exit(126);
@@ -92,13 +112,24 @@ extern "C" void continueInTheBackground(int) {
   }
   gHelperTerminal = terminal;
   gHelperKelmor = kelmor;
-  struct sigaction onUsr1 {};
-  onUsr1.sa_handler = continueInTheBackground;
-  onUsr1.sa_flags = SA_RESTART;
-  ::sigaction(SIGUSR1, &onUsr1, nullptr);
+  struct sigaction onUsr {};
+  onUsr.sa_flags = SA_RESTART;
+  onUsr.sa_handler = continueInTheBackground;
+  ::sigaction(SIGUSR1, &onUsr, nullptr);
+  onUsr.sa_handler = continueInTheForeground;
+  ::sigaction(SIGUSR2, &onUsr, nullptr);
   (void)!::write(report, &kelmor, sizeof kelmor);
   HelperReport result;
-  while (::waitpid(kelmor, &result.status, 0) < 0 && errno == EINTR) {
+  for (;;) {
+    if (::waitpid(kelmor, &result.status, WUNTRACED) < 0) {
+      if (errno == EINTR) continue;
+      break;
+    }
+    if (!WIFSTOPPED(result.status)) break;
+    // A stopped job: like a shell, put back the shell's own settings, then take the foreground
+    // (the test waits for the second).
+    ::tcsetattr(terminal, TCSADRAIN, &before);
+    ::tcsetpgrp(terminal, ::getpgrp());
   }
   ::tcsetpgrp(terminal, ::getpgrp());  // back in the foreground, as a shell takes it back
   termios after{};
@@ -206,6 +237,16 @@ class TerminalSession {
       termios now{};
       ::tcgetattr(master_, &now);
       if (((now.c_lflag & (ECHO | ICANON)) == 0) == raw) return true;
+      std::this_thread::sleep_for(10ms);
+    }
+    return false;
+  }
+
+  // Waits until the helper, as a shell, holds the foreground again (after a stop).
+  bool awaitShellForeground(std::chrono::milliseconds timeout = 5s) const {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (std::chrono::steady_clock::now() < deadline) {
+      if (::tcgetpgrp(master_) == helper_) return true;
       std::this_thread::sleep_for(10ms);
     }
     return false;
@@ -384,11 +425,12 @@ TEST_P(KeyWaitStopTest, RestoresAtTheStopAndWaitsAgainAfterTheContinue) {
   for (int stop = 0; stop < row.stops; ++stop) {
     ::kill(session.kelmor(), row.signal);
     ASSERT_TRUE(session.awaitState('T')) << "not stopped, stop " << stop + 1;
+    ASSERT_TRUE(session.awaitShellForeground());
     EXPECT_TRUE(session.awaitMode(false)) << "the settings were not restored at the stop";
     ASSERT_TRUE(session.type("x"));
     // Echo is on while stopped: once shown, the byte is in the input queue, ahead of SIGCONT.
     ASSERT_TRUE(session.awaitScreen("x")) << "the byte typed while stopped was not echoed";
-    ::kill(session.kelmor(), SIGCONT);
+    ::kill(session.helperPid(), SIGUSR2);  // `fg`
     ASSERT_TRUE(session.awaitMode(true)) << "not raw again after SIGCONT";
     EXPECT_TRUE(session.stillWaiting()) << "the wait ended on a key typed while stopped";
   }
@@ -399,18 +441,59 @@ TEST_P(KeyWaitStopTest, RestoresAtTheStopAndWaitsAgainAfterTheContinue) {
 
 INSTANTIATE_TEST_SUITE_P(Stops, KeyWaitStopTest,
                          testing::Values(StopRow{"Sigtstp", SIGTSTP}, StopRow{"Sigttin", SIGTTIN},
-                                         StopRow{"SigtstpTwice", SIGTSTP, 2}),
+                                         StopRow{"SigtstpTwice", SIGTSTP, 2},
+                                         // No handler sees it: only the continue tells.
+                                         StopRow{"Sigstop", SIGSTOP}),
                          [](const auto& row) { return std::string(row.param.name); });
 
-TEST(KeyWait, ContinuedInTheBackgroundEndsAtOnce) {
+// Continued in the background (`bg`) after a stop, by SIGTSTP or by SIGSTOP: the wait ends at
+// once, leaving the settings to the shell.
+class KeyWaitBackgroundTest : public testing::TestWithParam<int> {};
+
+TEST_P(KeyWaitBackgroundTest, EndsAtOnce) {
   TerminalSession session;
   ASSERT_TRUE(session.started());
   ASSERT_TRUE(session.reachTheWait());
-  ::kill(session.kelmor(), SIGTSTP);
+  ::kill(session.kelmor(), GetParam());
   ASSERT_TRUE(session.awaitState('T'));
+  ASSERT_TRUE(session.awaitShellForeground());
   ::kill(session.helperPid(), SIGUSR1);  // `bg`
   expectEndedByKey(session.awaitEnd());
 }
+
+INSTANTIATE_TEST_SUITE_P(Stops, KeyWaitBackgroundTest, testing::Values(SIGTSTP, SIGSTOP),
+                         [](const auto& row) { return std::string(sigabbrev_np(row.param)); });
+
+TEST(KeyWait, SigtstpInheritedAsIgnoredDoesNotStop) {
+  TerminalSession session({.ignoreTstp = true});
+  ASSERT_TRUE(session.started());
+  ASSERT_TRUE(session.reachTheWait());
+  ::kill(session.kelmor(), SIGTSTP);
+  EXPECT_TRUE(session.stillWaiting()) << "an ignored SIGTSTP ended the wait";
+  EXPECT_FALSE(session.awaitState('T', 100ms)) << "an ignored SIGTSTP stopped the process";
+  ASSERT_TRUE(session.type("k"));
+  expectEndedByKey(session.awaitEnd());
+}
+
+// Standard output to a file or a pipe at a terminal: nobody sees the prompt, so the run ends
+// without waiting for a key and without touching the terminal.
+class KeyWaitOutputTest : public testing::TestWithParam<Start::Output> {};
+
+TEST_P(KeyWaitOutputTest, EndsWithoutAKey) {
+  TerminalSession session({.output = GetParam()});
+  ASSERT_TRUE(session.started());
+  ASSERT_TRUE(session.type(kReplies));
+  expectEndedByKey(session.awaitEnd(10s));
+  if (GetParam() == Start::Output::kFile) {
+    EXPECT_TRUE(test::readFile(session.dir() / "log.txt").ends_with(kPrompt));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Outputs, KeyWaitOutputTest,
+                         testing::Values(Start::Output::kFile, Start::Output::kPipe),
+                         [](const auto& row) {
+                           return row.param == Start::Output::kFile ? "File" : "Pipe";
+                         });
 
 // Output paused with Ctrl-S: the program waits for it to go on, then writes everything, also
 // when its descriptors were left non-blocking (a write then fails with EAGAIN while paused).

@@ -36,9 +36,31 @@ std::ptrdiff_t InputFile::read(char* buffer, std::size_t size) {
   return got;
 }
 
-bool OutputFile::truncate() {
-  if (regular_ && !failed_ && !truncateDescriptor(fd_.get())) failed_ = true;
+bool sameFile(const FileIdentity& a, const FileIdentity& b) {
+  if (a.device == b.device && a.file == b.file) return true;
+  return a.hasTimes && b.hasTimes && a.file == b.file && a.size == b.size &&
+         a.modifiedNs == b.modifiedNs && a.changedNs == b.changedNs;
+}
+
+bool OutputFile::replaceContents(const InputFile& input) {
+  if (failed_ || !regular_) return !failed_;
+  if (!lockExclusive()) failed_ = true;
+  if (!failed_ && !nameRefersHere()) {
+    Opened<OutputFile> again = OutputFile::open(name_, input);
+    if (again.file) {
+      *this = std::move(*again.file);  // releases the old file and its lock
+      if (regular_ && !lockExclusive()) failed_ = true;
+    } else {
+      failed_ = true;
+    }
+  }
+  if (!failed_ && regular_ && !truncateDescriptor(fd_.get())) failed_ = true;
   return !failed_;
+}
+
+void OutputFile::discard() {
+  if (created_ && regular_) removeIfEmpty();
+  fd_.close();
 }
 
 bool OutputFile::close() {

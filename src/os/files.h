@@ -45,9 +45,18 @@ class UniqueFd {
 // Which file an open descriptor refers to, whatever the path or link it was opened by.
 struct FileIdentity {
   std::uint64_t device = 0;
-  std::uint64_t file = 0;
-  bool operator==(const FileIdentity&) const = default;
+  std::uint64_t file = 0;  // inode number, or Windows file index
+  // Known on POSIX only: an overlay mount shows one file under two device numbers, so the size
+  // and times (to the nanosecond) tell it apart from another file of the same inode number.
+  bool hasTimes = false;
+  std::uint64_t size = 0;
+  std::int64_t modifiedNs = 0;
+  std::int64_t changedNs = 0;
 };
+
+// The same device and file number; or, where the devices differ, the same file number, size,
+// modification and change time (one file seen through an overlay mount and under its layer).
+bool sameFile(const FileIdentity& a, const FileIdentity& b);
 
 // Reads a descriptor it does not own (standard input). A descriptor in non-blocking mode is
 // waited on, not taken as ended.
@@ -103,24 +112,44 @@ class InputFile final : public ByteSource {
 };
 
 // The report file. Opening it creates it when missing but leaves an existing file's contents:
-// they are replaced only when the report is ready to be written (truncate), so a run that
-// fails before that keeps the previous report.
+// they are replaced only when the report is ready to be written (replaceContents), so a run
+// that fails before that keeps the previous report. The file is written in place: it keeps its
+// inode, links, permissions and readers.
 class OutputFile {
  public:
-  // Opens without blocking: a named pipe without a reader fails at once.
+  // Opens without blocking: a named pipe without a reader fails at once. Refuses the input file
+  // (kIsInputFile) by any name, link or mount.
   static Opened<OutputFile> open(const std::string& name, const InputFile& input);
 
-  // Empties a regular file; false on failure, which counts as a write failure.
-  bool truncate();
+  // Makes a regular file ready for the report, in this order: takes an exclusive lock on it,
+  // held until close (runs writing the same report take turns, each report whole); when the
+  // name no longer refers to the opened file (replaced or removed meanwhile), opens the name
+  // again by the rules of open and locks that; empties it. False on failure, which counts as a
+  // write failure. Pipes and devices are written as they are.
+  bool replaceContents(const InputFile& input);
   // Writes all of `text`; false on any error. After an error further writes are skipped.
   bool write(std::string_view text);
   // Closes the file; false when a write or the close failed.
   bool close();
+  // The run failed before the report: a file this run created is removed again, while the
+  // name still refers to it and it is still empty. Then closes it.
+  void discard();
 
  private:
+  // Platform parts: whether the name still refers to the open file; the exclusive lock
+  // (waits for it); removing the file under the name when it is this one and still empty.
+  bool nameRefersHere() const;
+  bool lockExclusive();
+  void removeIfEmpty();
+
+  std::string name_;
   UniqueFd fd_;
   bool regular_ = false;
+  bool created_ = false;  // the name did not exist before this run opened it
   bool failed_ = false;
 };
+
+// Whether something exists under `name`, symbolic links followed (platform).
+bool fileExists(const std::string& name);
 
 }  // namespace kelmor

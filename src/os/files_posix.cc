@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -22,8 +23,17 @@ UniqueFd openNonBlocking(const std::string& name, int flags) {
   return fd;
 }
 
+std::int64_t nanoseconds(const struct timespec& time) {
+  return static_cast<std::int64_t>(time.tv_sec) * 1000000000 + time.tv_nsec;
+}
+
 FileIdentity identityOf(const struct stat& info) {
-  return {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
+  return {static_cast<std::uint64_t>(info.st_dev),
+          static_cast<std::uint64_t>(info.st_ino),
+          true,
+          static_cast<std::uint64_t>(info.st_size),
+          nanoseconds(info.st_mtim),
+          nanoseconds(info.st_ctim)};
 }
 
 }  // namespace
@@ -59,7 +69,7 @@ Opened<InputFile> InputFile::open(const std::string& name) {
   const bool exists = ::stat(name.c_str(), &named) == 0;
   if (exists && ::fstat(STDIN_FILENO, &standardInput) == 0 &&
       (S_ISREG(standardInput.st_mode) || S_ISFIFO(standardInput.st_mode)) &&
-      identityOf(named) == identityOf(standardInput)) {
+      sameFile(identityOf(named), identityOf(standardInput))) {
     return {std::nullopt, OpenError::kIsStandardInput};
   }
   // A named pipe is opened as its readers do: the open waits until a writer opens it (Ctrl-C
@@ -97,18 +107,49 @@ Opened<OutputFile> OutputFile::open(const std::string& name, const InputFile& in
   if (!usableFileName(name)) return {std::nullopt, OpenError::kFailed};
   // Look before opening, so that the input file is not even opened for writing.
   struct stat info {};
-  if (::stat(name.c_str(), &info) == 0 && identityOf(info) == input.identity()) {
+  if (::stat(name.c_str(), &info) == 0 && sameFile(identityOf(info), input.identity())) {
     return {std::nullopt, OpenError::kIsInputFile};
   }
   OutputFile file;
-  file.fd_ = openNonBlocking(name, O_WRONLY | O_CREAT);
+  file.name_ = name;
+  // Created by this run only when the exclusive create succeeds; an existing name (a link
+  // included) is opened as it is.
+  file.fd_ = openNonBlocking(name, O_WRONLY | O_CREAT | O_EXCL);
+  file.created_ = file.fd_.get() >= 0;
+  if (!file.created_) file.fd_ = openNonBlocking(name, O_WRONLY | O_CREAT);
   if (file.fd_.get() < 0 || ::fstat(file.fd_.get(), &info) != 0) {
     return {std::nullopt, OpenError::kFailed};
   }
   // Look again at what was opened: the name may have been changed to point at the input.
-  if (identityOf(info) == input.identity()) return {std::nullopt, OpenError::kIsInputFile};
+  if (sameFile(identityOf(info), input.identity())) return {std::nullopt, OpenError::kIsInputFile};
   file.regular_ = S_ISREG(info.st_mode);
   return {std::move(file), OpenError::kNone};
+}
+
+bool OutputFile::nameRefersHere() const {
+  struct stat named {};
+  struct stat opened {};
+  return ::stat(name_.c_str(), &named) == 0 && ::fstat(fd_.get(), &opened) == 0 &&
+         named.st_dev == opened.st_dev && named.st_ino == opened.st_ino;
+}
+
+bool OutputFile::lockExclusive() {
+  for (;;) {
+    if (::flock(fd_.get(), LOCK_EX) == 0) return true;
+    if (errno != EINTR) return false;
+  }
+}
+
+void OutputFile::removeIfEmpty() {
+  struct stat opened {};
+  if (nameRefersHere() && ::fstat(fd_.get(), &opened) == 0 && opened.st_size == 0) {
+    (void)::unlink(name_.c_str());
+  }
+}
+
+bool fileExists(const std::string& name) {
+  struct stat info {};
+  return usableFileName(name) && ::stat(name.c_str(), &info) == 0;
 }
 
 bool OutputFile::write(std::string_view text) {

@@ -37,6 +37,11 @@ std::optional<FileIdentity> identityOfName(const std::string& name) {
   return identity;
 }
 
+// Both known and the same file.
+bool same(const std::optional<FileIdentity>& a, const std::optional<FileIdentity>& b) {
+  return a && b && sameFile(*a, *b);
+}
+
 }  // namespace
 
 bool closeDescriptor(int fd) {
@@ -58,7 +63,7 @@ Opened<InputFile> InputFile::open(const std::string& name) {
       standardInput == INVALID_HANDLE_VALUE ? FILE_TYPE_UNKNOWN : GetFileType(standardInput);
   if (standardType == FILE_TYPE_DISK || standardType == FILE_TYPE_PIPE) {
     const std::optional<FileIdentity> named = identityOfName(name);
-    if (named && named == identityOf(standardInput)) {
+    if (same(named, identityOf(standardInput))) {
       return {std::nullopt, OpenError::kIsStandardInput};
     }
   }
@@ -89,12 +94,15 @@ bool truncateDescriptor(int fd) {
 
 Opened<OutputFile> OutputFile::open(const std::string& name, const InputFile& input) {
   if (!usableFileName(name)) return {std::nullopt, OpenError::kFailed};
-  if (identityOfName(name) == input.identity()) return {std::nullopt, OpenError::kIsInputFile};
+  if (same(identityOfName(name), input.identity())) return {std::nullopt, OpenError::kIsInputFile};
   OutputFile file;
-  file.fd_ = UniqueFd(
-      _open(name.c_str(), _O_WRONLY | _O_CREAT | _O_TEXT | _O_NOINHERIT, _S_IREAD | _S_IWRITE));
+  file.name_ = name;
+  constexpr int kFlags = _O_WRONLY | _O_CREAT | _O_TEXT | _O_NOINHERIT;
+  file.fd_ = UniqueFd(_open(name.c_str(), kFlags | _O_EXCL, _S_IREAD | _S_IWRITE));
+  file.created_ = file.fd_.get() >= 0;
+  if (!file.created_) file.fd_ = UniqueFd(_open(name.c_str(), kFlags, _S_IREAD | _S_IWRITE));
   if (file.fd_.get() < 0) return {std::nullopt, OpenError::kFailed};
-  if (identityOfFd(file.fd_.get()) == input.identity()) {
+  if (same(identityOfFd(file.fd_.get()), input.identity())) {
     return {std::nullopt, OpenError::kIsInputFile};
   }
   struct _stat64 info {};
@@ -115,6 +123,30 @@ bool OutputFile::write(std::string_view text) {
     }
   }
   return !failed_;
+}
+
+bool OutputFile::nameRefersHere() const {
+  const std::optional<FileIdentity> named = identityOfName(name_);
+  const std::optional<FileIdentity> opened = identityOfFd(fd_.get());
+  return named && opened && named->device == opened->device && named->file == opened->file;
+}
+
+bool OutputFile::lockExclusive() {
+  OVERLAPPED whole{};
+  const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd_.get()));
+  return LockFileEx(handle, LOCKFILE_EXCLUSIVE_LOCK, 0, MAXDWORD, MAXDWORD, &whole) != 0;
+}
+
+void OutputFile::removeIfEmpty() {
+  // An open file cannot be removed here: look, close, then remove.
+  struct _stat64 info {};
+  const bool empty = nameRefersHere() && _fstat64(fd_.get(), &info) == 0 && info.st_size == 0;
+  fd_.close();
+  if (empty) (void)_unlink(name_.c_str());
+}
+
+bool fileExists(const std::string& name) {
+  return usableFileName(name) && GetFileAttributesA(name.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
 }  // namespace kelmor

@@ -14,12 +14,14 @@
 //   the wait starts (real-time signals included) restores the settings first, then ends the
 //   process by the same signal. One inherited as ignored, or handled by the program, is left
 //   so. SIGPIPE and SIGXFSZ are ignored for the whole run (process.h) and so are not among them.
-// - Stop signals (SIGTSTP, SIGTTIN, SIGTTOU) restore the settings, then stop the process.
-//   Continued in the foreground, the wait goes on raw again, keys typed meanwhile dropped;
-//   continued in the background, it ends at once. A stop signal that arrives with a key is
-//   taken first: the key is then one typed while stopped, and does not count.
-// - SIGTTOU never stops the wait itself: the stop signals are blocked except while it waits
-//   for input, and the handlers run with every signal blocked.
+// - Stop signals (SIGTSTP, SIGTTIN, SIGTTOU) restore the settings, then stop the process; one
+//   inherited as ignored stays ignored. After any continue (SIGCONT, also after SIGSTOP, which
+//   no handler sees): in the foreground the wait goes on raw again, keys typed meanwhile
+//   dropped; in the background it ends at once without touching the settings (they are the
+//   shell's by then). A stop or continue that arrives with a key is taken first: the key is
+//   then one typed while stopped, and does not count.
+// - SIGTTOU never stops the wait itself: the stop signals and SIGCONT are blocked except while
+//   it waits for input, and the handlers run with every signal blocked.
 // The handlers share process-wide state: one wait at a time.
 //
 // Windows (key_wait_windows.cc) reads the console keyboard with _getch, after dropping what

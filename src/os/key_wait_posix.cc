@@ -16,13 +16,16 @@ namespace kelmor {
 namespace {
 
 constexpr std::array kStopSignals = {SIGTSTP, SIGTTIN, SIGTTOU};
+// Blocked outside the waits for input: the stop signals and SIGCONT (a stop by SIGSTOP has no
+// handler, so only the continue tells of it).
+constexpr std::array kWaitSignals = {SIGTSTP, SIGTTIN, SIGTTOU, SIGCONT};
 
 // All the state the signal handlers see. Written before they are installed and read-only
-// after, except `resumed`, which a stop handler sets after the continue and the wait clears.
+// after, except `continued`, which the SIGCONT handler sets and the wait clears.
 struct HandlerState {
   int terminal = -1;
   struct termios saved {};
-  volatile sig_atomic_t resumed = 0;
+  volatile sig_atomic_t continued = 0;
 };
 HandlerState gWait;
 
@@ -95,8 +98,11 @@ extern "C" void restoreAndStop(int signal) {
   unblock(signal);
   (void)::raise(signal);  // stops here until SIGCONT
   ::sigaction(signal, &ours, nullptr);
-  gWait.resumed = 1;
   errno = savedErrno;
+}
+
+extern "C" void noteContinue(int) {
+  gWait.continued = 1;
 }
 
 // Installs the handlers for as long as it lives, and puts back what was there before.
@@ -118,9 +124,18 @@ class Handlers {
     }
     for (const int signal : kStopSignals) {
       struct sigaction previous {};
+      // A stop signal inherited as ignored (a parent without job control) stays ignored: nobody
+      // would continue the process.
+      if (::sigaction(signal, nullptr, &previous) != 0 ||
+          ((previous.sa_flags & SA_SIGINFO) == 0 && previous.sa_handler == SIG_IGN)) {
+        continue;
+      }
       handler.sa_handler = restoreAndStop;
-      if (::sigaction(signal, &handler, &previous) == 0) replaced_.push_back({signal, previous});
+      if (::sigaction(signal, &handler, nullptr) == 0) replaced_.push_back({signal, previous});
     }
+    struct sigaction previous {};
+    handler.sa_handler = noteContinue;
+    if (::sigaction(SIGCONT, &handler, &previous) == 0) replaced_.push_back({SIGCONT, previous});
   }
   ~Handlers() {
     for (const auto& [signal, previous] : replaced_)
@@ -150,10 +165,10 @@ long long nowMs() {
   return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
-bool stopSignalPending() {
+bool waitSignalPending() {
   sigset_t pending;
   if (::sigpending(&pending) != 0) return false;
-  return std::any_of(kStopSignals.begin(), kStopSignals.end(),
+  return std::any_of(kWaitSignals.begin(), kWaitSignals.end(),
                      [&](int signal) { return sigismember(&pending, signal) == 1; });
 }
 
@@ -167,14 +182,15 @@ class KeyWait {
     rawSettings_.c_iflag &= ~static_cast<tcflag_t>(IXON | ICRNL | BRKINT | INPCK | ISTRIP);
     rawSettings_.c_cc[VMIN] = 1;
     rawSettings_.c_cc[VTIME] = 0;
-    // Outside the waits for input the stop signals are blocked; `openMask_` lets them in.
-    sigset_t stops;
-    sigemptyset(&stops);
-    for (const int signal : kStopSignals)
-      sigaddset(&stops, signal);
-    ::sigprocmask(SIG_BLOCK, &stops, &originalMask_);
+    // Outside the waits for input the stop signals and SIGCONT are blocked; `openMask_` lets
+    // them in.
+    sigset_t blocked;
+    sigemptyset(&blocked);
+    for (const int signal : kWaitSignals)
+      sigaddset(&blocked, signal);
+    ::sigprocmask(SIG_BLOCK, &blocked, &originalMask_);
     openMask_ = originalMask_;
-    for (const int signal : kStopSignals)
+    for (const int signal : kWaitSignals)
       sigdelset(&openMask_, signal);
   }
 
@@ -217,9 +233,12 @@ class KeyWait {
   Ready awaitByte(int timeoutMs) {
     const long long until = nowMs() + timeoutMs;
     for (;;) {
-      if (gWait.resumed != 0) {
-        gWait.resumed = 0;
-        isRaw_ = false;  // the stop restored the settings
+      // After any stop (ours, which restored the settings, or SIGSTOP, after which the shell
+      // may have set its own): raw again in the foreground, typed-ahead keys dropped; in the
+      // background the settings are the shell's, and the wait ends without touching them.
+      if (gWait.continued != 0) {
+        gWait.continued = 0;
+        isRaw_ = false;
         if (!inForeground(fd_) || !enterRaw()) return Ready::kEnd;
       }
       struct timespec left {};
@@ -232,9 +251,9 @@ class KeyWait {
         fd_, POLLIN, 0
       };
       const int ready = ::ppoll(&waiting, 1, timeoutMs >= 0 ? &left : nullptr, &openMask_);
-      // A stop that came with the input is taken first (the next ppoll delivers it): what is
-      // ready was typed while stopped, and raw mode again will drop it.
-      if (ready > 0 && stopSignalPending()) continue;
+      // A stop or continue that came with the input is taken first (the next ppoll delivers
+      // it): what is ready was typed while stopped, and raw mode again will drop it.
+      if (ready > 0 && waitSignalPending()) continue;
       if (ready > 0) return (waiting.revents & POLLIN) != 0 ? Ready::kByte : Ready::kEnd;
       if (ready == 0) return Ready::kTimeout;
       if (errno != EINTR) return Ready::kEnd;
@@ -256,7 +275,7 @@ void awaitConsoleKey() {
   // Outside the foreground group, changing the settings would stop the process.
   if (inForeground(fd) && ::tcgetattr(fd, &gWait.saved) == 0) {
     gWait.terminal = fd;
-    gWait.resumed = 0;
+    gWait.continued = 0;
     {
       const Handlers handlers;
       KeyWait wait(fd);

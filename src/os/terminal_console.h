@@ -1,5 +1,6 @@
 // The console of this platform: messages go to standard output unbuffered, so that each is on
-// the console before the next reply is awaited; the key wait is that of key_wait.h.
+// the console before the next reply is awaited; the key wait is that of key_wait.h, and only
+// when standard output is a terminal (otherwise nobody sees the prompt, and it ends at once).
 #pragma once
 
 #include "run/console.h"

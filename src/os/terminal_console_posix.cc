@@ -12,7 +12,8 @@ void TerminalConsole::print(std::string_view text) {
 }
 
 void TerminalConsole::waitForKey() {
-  awaitConsoleKey();
+  // The prompt went to a file or a pipe: nobody sees it, so nobody is waited for.
+  if (::isatty(STDOUT_FILENO) == 1) awaitConsoleKey();
 }
 
 }  // namespace kelmor

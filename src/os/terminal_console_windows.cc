@@ -16,7 +16,8 @@ void TerminalConsole::print(std::string_view text) {
 }
 
 void TerminalConsole::waitForKey() {
-  awaitConsoleKey();
+  // The prompt went to a file or a pipe: nobody sees it, so nobody is waited for.
+  if (_isatty(1) != 0) awaitConsoleKey();
 }
 
 }  // namespace kelmor

@@ -32,6 +32,8 @@ constexpr std::string_view kAskOutputFormat =
 constexpr std::string_view kAskOutputName = "\n Enter output filename\n";
 constexpr std::string_view kOutputIsInput =
     " The output file is the input file; it was left unchanged. \n";
+constexpr std::string_view kTypedForANumber =
+    " That name was typed where a number was expected; the file was left unchanged. \n";
 constexpr std::string_view kInputIsStandardInput =
     " The input file is standard input, which holds the replies. \n";
 constexpr std::string_view kFormatNote =
@@ -101,6 +103,13 @@ std::optional<RunSettings> askSettings(Console& console, ReplyReader& replies) {
 
   console.print(kAskOutputName);
   settings.outputName = replies.readName();
+  // A name typed where a number was expected (`my data.txt`: `data.txt` failed three numbers)
+  // never replaces a file the operator did not name as the output.
+  if (replies.nameLeftByNumber() && fileExists(settings.outputName)) {
+    console.print(failedToOpen(settings.outputName));
+    console.print(kTypedForANumber);
+    return std::nullopt;
+  }
   Opened<OutputFile> output = OutputFile::open(settings.outputName, settings.input);
   if (!output.file) {
     console.print(failedToOpen(settings.outputName));
@@ -133,7 +142,7 @@ int runConversion(Console& console, ByteSource& replySource) {
       readSpectrum(settings->input, settings->headerLines, settings->amplitudeFormat, consumer);
   if (read.readError) {
     settings->input.close();
-    settings->output.close();
+    settings->output.discard();
     console.print(" Failed to read file: " + settings->inputName + " \n");
     return failAfterKey(console);
   }
@@ -145,8 +154,9 @@ int runConversion(Console& console, ByteSource& replySource) {
     console.print(warningText(warning));
   std::string report;
   writeBandReport(report, plan, levels);
-  // The previous report is replaced only now that the new one is ready.
-  if (settings->output.truncate()) settings->output.write(report);
+  // The previous report is replaced only now that the new one is ready, under a lock, at the
+  // name the operator gave.
+  if (settings->output.replaceContents(settings->input)) settings->output.write(report);
 
   settings->input.close();
   if (!settings->output.close()) {

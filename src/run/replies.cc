@@ -11,6 +11,7 @@ int ReplyReader::peek(std::size_t offset) {
   while (next_ + offset >= pending_.size() && !ended_) {
     if (next_ > 0) {  // drop what was consumed, so the buffer holds one reply at most
       pending_.erase(0, next_);
+      dropped_ += next_;
       next_ = 0;
     }
     std::array<char, 4096> chunk{};
@@ -32,11 +33,13 @@ void ReplyReader::skipSpace() {
 
 std::string ReplyReader::readName() {
   skipSpace();
+  const bool leftByNumber = numberStoppedAt_ == position();
   std::string name;
   for (int c = peek(0); c >= 0 && !isSpace(static_cast<char>(c)); c = peek(0)) {
     name += static_cast<char>(c);
     ++next_;
   }
+  nameLeftByNumber_ = leftByNumber && !name.empty();
   return name;
 }
 
@@ -45,7 +48,10 @@ std::optional<std::int32_t> ReplyReader::readInteger() {
   std::size_t digitsAt = 0;
   const int first = peek(0);
   if (first == '+' || first == '-') digitsAt = 1;
-  if (!isDigit(peek(digitsAt))) return std::nullopt;  // nothing consumed but whitespace
+  if (!isDigit(peek(digitsAt))) {  // nothing consumed but whitespace
+    numberStoppedAt_ = position();
+    return std::nullopt;
+  }
 
   const bool negative = first == '-';
   next_ += digitsAt;
@@ -57,6 +63,7 @@ std::optional<std::int32_t> ReplyReader::readInteger() {
     magnitude = std::min(magnitude * 10 + (c - '0'), limit);
     ++next_;
   }
+  numberStoppedAt_ = position();
   return static_cast<std::int32_t>(negative ? -magnitude : magnitude);
 }
 

@@ -25,7 +25,12 @@ class ReplyReader {
   // the whole token ("-x", a lone "+") for the next reply, or when the input has ended.
   std::optional<std::int32_t> readInteger();
 
+  // Whether the last name began exactly where a number reply stopped: a token, or the rest of
+  // one ("x" of "2x"), that was typed where a number was expected.
+  bool nameLeftByNumber() const { return nameLeftByNumber_; }
+
  private:
+  std::uint64_t position() const { return dropped_ + next_; }
   // The byte `offset` places ahead, or -1 at the end of the input (a read error counts as end).
   int peek(std::size_t offset);
   void skipSpace();
@@ -33,6 +38,9 @@ class ReplyReader {
   ByteSource& source_;
   std::string pending_;
   std::size_t next_ = 0;
+  std::uint64_t dropped_ = 0;  // bytes consumed and dropped from the front of pending_
+  std::optional<std::uint64_t> numberStoppedAt_;
+  bool nameLeftByNumber_ = false;
   bool ended_ = false;
 };
 
