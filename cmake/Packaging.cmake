@@ -31,12 +31,18 @@ else()
                        DEPENDS ${source} VERBATIM)
   endfunction()
   kelmor_gzip(${PROJECT_SOURCE_DIR}/doc/kelmor.1 ${PROJECT_BINARY_DIR}/kelmor.1.gz)
+  kelmor_gzip(${PROJECT_SOURCE_DIR}/doc/kelmor-plot.1 ${PROJECT_BINARY_DIR}/kelmor-plot.1.gz)
   kelmor_gzip(${PROJECT_SOURCE_DIR}/packaging/changelog ${PROJECT_BINARY_DIR}/changelog.gz)
   add_custom_target(kelmor_docs ALL
-                    DEPENDS ${PROJECT_BINARY_DIR}/kelmor.1.gz ${PROJECT_BINARY_DIR}/changelog.gz)
+                    DEPENDS ${PROJECT_BINARY_DIR}/kelmor.1.gz ${PROJECT_BINARY_DIR}/kelmor-plot.1.gz
+                            ${PROJECT_BINARY_DIR}/changelog.gz)
 
   install(TARGETS kelmor RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-  install(FILES ${PROJECT_BINARY_DIR}/kelmor.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  # The plot script (it needs gnuplot, which the Debian package suggests). Not in the Windows
+  # archive: it is a bash script.
+  install(PROGRAMS tools/kelmor-plot DESTINATION ${CMAKE_INSTALL_BINDIR})
+  install(FILES ${PROJECT_BINARY_DIR}/kelmor.1.gz ${PROJECT_BINARY_DIR}/kelmor-plot.1.gz
+          DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
   install(FILES ${KELMOR_DOC_FILES} ${PROJECT_BINARY_DIR}/changelog.gz
                 packaging/copyright
           DESTINATION ${CMAKE_INSTALL_DOCDIR})
@@ -47,6 +53,7 @@ else()
   set(CPACK_DEBIAN_PACKAGE_SECTION science)
   set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
   set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6 (>= 2.34), libstdc++6 (>= 12), libgcc-s1 (>= 3.0)")
+  set(CPACK_DEBIAN_PACKAGE_SUGGESTS "gnuplot-nox | gnuplot")
   set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
   set(CPACK_RPM_FILE_NAME RPM-DEFAULT)

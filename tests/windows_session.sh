@@ -4,6 +4,8 @@
 # refused when it is the input file.
 # Usage: tests/windows_session.sh KELMOR_EXE
 set -euo pipefail
+command -v wine >/dev/null ||
+  { echo "windows_session: wine is needed to run kelmor.exe here (Debian: wine wine64)" >&2; exit 127; }
 exe=$(realpath "$1")
 data=$(realpath "$(dirname "$0")/data/session-octave")
 work=$(mktemp -d)
