@@ -2,8 +2,10 @@
 # tools/kelmor-plot: its help, its refusals (crafted reports run nothing, no PNG on failure),
 # PNG names, CR LF reports, and the pictures: PNG size, and the data behind each bar.
 # Exits 77 (skipped) when gnuplot is not installed, after the checks that need none.
+# Usage: tests/plot_test.sh SOURCE_DIR [KEEP_DIR]   (KEEP_DIR: where the charts are kept to look at)
 set -euo pipefail
 source_dir=$(realpath "$1")
+keep=${2:-}
 plot=$source_dir/tools/kelmor-plot
 example=$source_dir/examples/bands.txt
 work=$(mktemp -d)
@@ -79,6 +81,16 @@ note=$("$plot" --table third.dat third.txt third.png)
 check_png third.png
 [[ $note == *"1 band(s) with an infinite level"*"marked inf"* ]] || { echo "no note on the infinite band: $note"; exit 1; }
 awk '$1 == "1.60" { found = ($6 == "inf") } END { exit !found }' third.dat || { echo "inf not marked"; exit 1; }
+# All 44 one-third-octave bands: every band has its bar and its label (labels upright).
+awk 'BEGIN {
+  n = split("1 1.25 1.6 2 2.5 3.15 4 5 6.3 8", decade, " ")
+  for (i = 0; i < 44; i++)
+    printf "\n \t %10.2f \t %12.4e", decade[i % n + 1] * 10 ^ int(i / n), i % 5 ? i : 0
+}' > all.txt
+"$plot" --db 1 --table all.dat all.txt all-db.png > /dev/null
+check_png all-db.png
+(($(wc -l < all.dat) == 44)) || { echo "not every band has its bar"; exit 1; }
 printf '\n \t       1.00 \t  0.0000e+000' > zero.txt
 expect_failure "no level above zero" "$plot" --log zero.txt zero.png
+if [[ -n $keep ]]; then mkdir -p "$keep" && cp ./*.png "$keep"/; fi
 echo "plots ok"
