@@ -27,6 +27,20 @@ class PointConsumer {
   virtual void take(std::span<const SpectrumPoint> points) = 0;
 };
 
+// Hands every batch to two consumers, in turn (the band sums and the data checks).
+class PointTee final : public PointConsumer {
+ public:
+  PointTee(PointConsumer& first, PointConsumer& second) : first_(first), second_(second) {}
+  void take(std::span<const SpectrumPoint> points) override {
+    first_.take(points);
+    second_.take(points);
+  }
+
+ private:
+  PointConsumer& first_;
+  PointConsumer& second_;
+};
+
 // A whole spectrum in memory, for callers that have one (tests, benchmarks).
 struct InputSpectrum {
   std::vector<SpectrumPoint> points;

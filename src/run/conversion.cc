@@ -54,22 +54,8 @@ int formatReply(std::optional<std::int32_t> reply) {
   return reply == 1 ? 1 : 2;
 }
 
-// Hands every batch to both consumers, in turn.
-class PointTee final : public PointConsumer {
- public:
-  PointTee(PointConsumer& first, PointConsumer& second) : first_(first), second_(second) {}
-  void take(std::span<const SpectrumPoint> points) override {
-    first_.take(points);
-    second_.take(points);
-  }
-
- private:
-  PointConsumer& first_;
-  PointConsumer& second_;
-};
-
-// Ends a failed run after the key wait: the caller's message has been printed, the files are
-// closed.
+// Ends a failed run: the caller's message has been printed and the files are closed; prints
+// the key prompt and waits for the key (where the console has one).
 int failAfterKey(Console& console) {
   console.print(kPressAnyKey);
   console.waitForKey();
