@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -202,9 +203,21 @@ class TerminalSession {
       pollfd p{master_, POLLOUT, 0};
       if (::poll(&p, 1, 100) != 1) continue;
       const ssize_t put = ::write(master_, bytes.data(), std::min<std::size_t>(bytes.size(), 512));
-      if (put > 0) bytes.remove_prefix(static_cast<std::size_t>(put));
+      if (put > 0) {
+        bytes.remove_prefix(static_cast<std::size_t>(put));
+        const auto now = std::chrono::steady_clock::now();
+        if (lastWrite_) longestGap_ = std::max(longestGap_, now - *lastWrite_);
+        lastWrite_ = now;
+      }
     }
     return bytes.empty();
+  }
+
+  // The longest time between two writes of `type` since the last call: a burst whose bytes
+  // came further apart than the wait's burst gap is no burst any more.
+  std::chrono::steady_clock::duration takeLongestGap() {
+    lastWrite_.reset();
+    return std::exchange(longestGap_, {});
   }
 
   // Collects what the terminal shows until it holds `text` after what was taken before; takes
@@ -301,6 +314,8 @@ class TerminalSession {
   pid_t helper_ = -1;
   pid_t kelmor_ = -1;
   std::string screen_;
+  std::optional<std::chrono::steady_clock::time_point> lastWrite_;
+  std::chrono::steady_clock::duration longestGap_{};
 };
 
 // What every ending by a key must show: exit 0, settings as before, nothing left to read.
@@ -325,18 +340,27 @@ void PrintTo(const KeyRow& row, std::ostream* os) {
 
 class KeyWaitKeyTest : public testing::TestWithParam<KeyRow> {};
 
+// A key's bytes must reach the terminal less than the wait's burst gap (50 ms) apart to be one
+// burst. On a busy machine this test may be held up longer between two writes: that run shows
+// nothing about the program, and the row is run again (the gap is measured, not assumed).
 TEST_P(KeyWaitKeyTest, EndsTheWaitAndLeavesTheTerminalAsItWas) {
   const KeyRow& row = GetParam();
-  TerminalSession session;
-  ASSERT_TRUE(session.started());
-  ASSERT_TRUE(session.reachTheWait(row.ahead));
-  EXPECT_TRUE(session.stillWaiting()) << "the wait ended before the key";
-  ASSERT_TRUE(session.type(row.key));
-  if (!row.tail.empty()) {
-    std::this_thread::sleep_for(20ms);  // a late tail, as a slow link delivers it
-    ASSERT_TRUE(session.type(row.tail));
+  constexpr int kAttempts = 5;
+  for (int attempt = 1;; ++attempt) {
+    TerminalSession session;
+    ASSERT_TRUE(session.started());
+    ASSERT_TRUE(session.reachTheWait(row.ahead));
+    EXPECT_TRUE(session.stillWaiting()) << "the wait ended before the key";
+    session.takeLongestGap();
+    ASSERT_TRUE(session.type(row.key));
+    if (!row.tail.empty()) {
+      std::this_thread::sleep_for(20ms);  // a late tail, as a slow link delivers it
+      ASSERT_TRUE(session.type(row.tail));
+    }
+    if (session.takeLongestGap() > 35ms && attempt < kAttempts) continue;
+    expectEndedByKey(session.awaitEnd());
+    return;
   }
-  expectEndedByKey(session.awaitEnd());
 }
 
 INSTANTIATE_TEST_SUITE_P(
