@@ -300,11 +300,14 @@ namespace kelmor {
 namespace {
 
 // Each reply is sent only after its prompt has arrived through the pipe: a prompt held back in
-// a buffer would stall this test instead of passing.
-TEST(Program, ShowsEachPromptBeforeItsReplyIsAwaited) {
+// a buffer would stall this test instead of passing. A parent may also leave standard input
+// non-blocking: the replies are waited for all the same.
+class PromptByPromptTest : public testing::TestWithParam<test::ChildProgram::Input> {};
+
+TEST_P(PromptByPromptTest, ShowsEachPromptBeforeItsReplyIsAwaited) {
   TempDir dir;
   writeFile(dir / "in.txt", kSpectrum);
-  test::ChildProgram child(test::kelmorBinary(), dir.path());
+  test::ChildProgram child(test::kelmorBinary(), dir.path(), {.input = GetParam()});
   const std::pair<const char*, const char*> steps[] = {
       {"Please enter the input filename. \n", "in.txt\n"},
       {"header lines to skip. \n", "0\n"},
@@ -316,10 +319,20 @@ TEST(Program, ShowsEachPromptBeforeItsReplyIsAwaited) {
     ASSERT_TRUE(child.awaitOutputEnding(prompt, std::chrono::seconds(10))) << prompt;
     child.send(reply);
   }
+  ASSERT_TRUE(child.awaitOutputEnding(kClosing, std::chrono::seconds(10)));
   const auto run = child.finish();
-  EXPECT_TRUE(run.output.ends_with(kClosing));
+  EXPECT_EQ(run.output,
+            banner() + opened("in.txt") + questionsAndOutput(opened("out.txt")) + kClosing);
   EXPECT_EQ(run.exitStatus, kExitDone);
 }
+
+INSTANTIATE_TEST_SUITE_P(Inputs, PromptByPromptTest,
+                         testing::Values(test::ChildProgram::Input::kPipe,
+                                         test::ChildProgram::Input::kNonBlockingPipe),
+                         [](const auto& row) {
+                           return row.param == test::ChildProgram::Input::kPipe ? "Pipe"
+                                                                                : "NonBlockingPipe";
+                         });
 
 // Tests that limit the program's memory cannot run under AddressSanitizer's shadow memory.
 #if defined(__SANITIZE_ADDRESS__)
@@ -438,31 +451,6 @@ TEST(Program, ReportIntoAPipeWithoutReaderIsAFailureToWrite) {
   EXPECT_TRUE(run.output.ends_with(" Failed to write file: out.fifo \n" + kPressAnyKey))
       << run.output;
   EXPECT_EQ(run.exitStatus, kExitFailed);
-}
-
-// A parent may leave standard input non-blocking: the replies are waited for all the same, each
-// sent only once its prompt has arrived.
-TEST(Program, NonBlockingStandardInputIsWaitedFor) {
-  TempDir dir;
-  writeFile(dir / "in.txt", kSpectrum);
-  test::ChildProgram child(test::kelmorBinary(), dir.path(),
-                           {.input = test::ChildProgram::Input::kNonBlockingPipe});
-  const std::pair<const char*, const char*> steps[] = {
-      {"Please enter the input filename. \n", "in.txt\n"},
-      {"header lines to skip. \n", "0\n"},
-      {"1=peak  2= RMS \n", "2\n"},
-      {"2= one-third octave \n", "1\n"},
-      {"Enter output filename\n", "out.txt\n"},
-  };
-  for (const auto& [prompt, reply] : steps) {
-    ASSERT_TRUE(child.awaitOutputEnding(prompt, std::chrono::seconds(10))) << prompt;
-    child.send(reply);
-  }
-  ASSERT_TRUE(child.awaitOutputEnding(kClosing, std::chrono::seconds(10)));
-  const auto run = child.finish();
-  EXPECT_EQ(run.output,
-            banner() + opened("in.txt") + questionsAndOutput(opened("out.txt")) + kClosing);
-  EXPECT_EQ(run.exitStatus, kExitDone);
 }
 
 // Outputs that are not regular files are written, not emptied first: /dev/null, and a named

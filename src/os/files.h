@@ -96,8 +96,6 @@ class InputFile final : public ByteSource {
   // As FdSource::read, and a read error too when a regular file ends before the size it had
   // when opened because it has been cut short meanwhile.
   std::ptrdiff_t read(char* buffer, std::size_t size) override;
-  // The file's size in bytes when it is a regular file, else 0.
-  std::uint64_t size() const { return size_; }
   const FileIdentity& identity() const { return identity_; }
   void close() { fd_.close(); }
 
@@ -106,7 +104,7 @@ class InputFile final : public ByteSource {
   std::optional<std::uint64_t> currentSize() const;
 
   UniqueFd fd_;
-  std::uint64_t size_ = 0;
+  std::uint64_t size_ = 0;  // at the open when it is a regular file, else 0
   std::uint64_t read_ = 0;  // bytes read so far
   FileIdentity identity_;
 };

@@ -40,10 +40,10 @@ std::vector<DataWarning> findDataWarnings(const SpectrumReadResult& read, const 
     warnings.emplace_back(NameSaysDensity{shownText(ownName(inputName))});
   }
   if (lines.negativeFrequencies() > 0) {
-    warnings.emplace_back(NegativeFrequencies{lines.negativeFrequencies(), lines.points()});
+    warnings.emplace_back(NegativeFrequencies{lines.negativeFrequencies(), read.points});
   }
   if (lines.negativeAmplitudes() > 0) {
-    warnings.emplace_back(NegativeAmplitudes{lines.negativeAmplitudes(), lines.points()});
+    warnings.emplace_back(NegativeAmplitudes{lines.negativeAmplitudes(), read.points});
   }
   if (const std::optional<UnevenSpacing> uneven = lines.unevenSpacing()) {
     warnings.emplace_back(UnevenLines{uneven->start, uneven->end});

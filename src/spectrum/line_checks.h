@@ -35,7 +35,6 @@ class LineChecks final : public PointConsumer {
  public:
   void take(std::span<const SpectrumPoint> points) override;
 
-  std::uint64_t points() const { return points_; }
   std::uint64_t negativeFrequencies() const { return negativeFrequencies_; }
   std::uint64_t negativeAmplitudes() const { return negativeAmplitudes_; }
   // The medians when the lines are not evenly spaced by the rule above; otherwise nullopt.
