@@ -9,9 +9,10 @@
 
 #include "bands/band_levels.h"
 #include "bands/band_plan.h"
-#include "bands/number_format.h"
-#include "spectrum/data_number.h"
+#include "checks/data_checks.h"
 #include "spectrum/reader.h"
+#include "text/data_number.h"
+#include "text/number_format.h"
 
 namespace {
 
@@ -30,15 +31,13 @@ std::string spectrumText(long points) {
 }
 
 // Lines from 0 to 25.6 kHz, in increasing frequency (as analysers export them) or shuffled.
-kelmor::InputSpectrum spectrumOf(long points, bool shuffled) {
-  kelmor::InputSpectrum spectrum;
-  for (long i = 0; i < points; ++i) {
-    spectrum.points.push_back(
-        {25600.0 * static_cast<double>(i) / static_cast<double>(points), 1e-3});
-  }
+std::vector<kelmor::SpectrumPoint> spectrumOf(long points, bool shuffled) {
+  std::vector<kelmor::SpectrumPoint> spectrum;
+  for (long i = 0; i < points; ++i)
+    spectrum.push_back({25600.0 * static_cast<double>(i) / static_cast<double>(points), 1e-3});
   if (shuffled) {
     std::mt19937_64 random(2);
-    std::shuffle(spectrum.points.begin(), spectrum.points.end(), random);
+    std::shuffle(spectrum.begin(), spectrum.end(), random);
   }
   return spectrum;
 }
@@ -68,8 +67,11 @@ void readSpectrum(benchmark::State& state) {
   const kelmor::BandPlan plan = kelmor::makeBandPlan(kelmor::OutputFormat::OneThirdOctave);
   for (auto _ : state) {
     kelmor::StringSource source(text, 1 << 20);
+    // As a run reads: the points to the band sums and the data checks.
     kelmor::BandAccumulator bands(plan);
-    auto result = kelmor::readSpectrum(source, 0, kelmor::AmplitudeFormat::Peak, bands);
+    kelmor::DataChecks checks(plan, "spectrum.txt");
+    kelmor::PointTee consumer(bands, checks);
+    auto result = kelmor::readSpectrum(source, 0, kelmor::AmplitudeFormat::Peak, consumer, checks);
     benchmark::DoNotOptimize(result.points);
     benchmark::DoNotOptimize(bands.levels().values[0]);
   }
@@ -80,11 +82,13 @@ BENCHMARK(readSpectrum);
 void accumulate(benchmark::State& state) {
   const kelmor::BandPlan plan =
       kelmor::makeBandPlan(static_cast<kelmor::OutputFormat>(state.range(0)));
-  const kelmor::InputSpectrum spectrum = spectrumOf(1000000, state.range(1) != 0);
+  const std::vector<kelmor::SpectrumPoint> spectrum = spectrumOf(1000000, state.range(1) != 0);
   for (auto _ : state) {
-    benchmark::DoNotOptimize(kelmor::accumulateBandLevels(plan, spectrum));
+    kelmor::BandAccumulator bands(plan);
+    bands.take(spectrum);
+    benchmark::DoNotOptimize(bands.levels());
   }
-  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(spectrum.points.size()));
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(spectrum.size()));
   state.SetLabel(std::string(state.range(0) == 1 ? "octave" : "one-third octave") +
                  (state.range(1) != 0 ? ", shuffled" : ", increasing"));
 }

@@ -8,9 +8,9 @@
 
 #include "bands/band_levels.h"
 #include "bands/band_plan.h"
-#include "bands/number_format.h"
 #include "bands/report.h"
 #include "test_support.h"
+#include "text/number_format.h"
 
 namespace kelmor {
 namespace {
@@ -31,7 +31,9 @@ using test::reportRecord;
 TEST(BandPlan, Sizes) {
   EXPECT_EQ(makeBandPlan(OutputFormat::Octave).count, 14);
   EXPECT_EQ(makeBandPlan(OutputFormat::OneThirdOctave).count, 44);
-  EXPECT_EQ(makeBandPlan(OutputFormat::OneThirdOctave).edgeExponent, 0.16666666666666666);
+  // The edge ratios: 2^0.5 and 2 to the double nearest 1/6.
+  EXPECT_EQ(makeBandPlan(OutputFormat::Octave).upperEdges[13], 16000 * 1.4142135623730951);
+  EXPECT_EQ(makeBandPlan(OutputFormat::OneThirdOctave).upperEdges[43], 20000 * 1.122462048309373);
 }
 
 struct EdgeRow {

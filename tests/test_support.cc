@@ -15,6 +15,16 @@
 #include <sstream>
 #include <stdexcept>
 
+namespace kelmor {
+
+BandLevels accumulateBandLevels(const BandPlan& plan, const InputSpectrum& spectrum) {
+  BandAccumulator accumulator(plan);
+  accumulator.take(spectrum.points);
+  return accumulator.levels();
+}
+
+}  // namespace kelmor
+
 namespace kelmor::test {
 
 TempDir::TempDir(const std::filesystem::path& parent) {
@@ -197,8 +207,10 @@ std::string reportRecord(std::string_view centre, std::string_view level) {
 WholeRead readWhole(ByteSource& source, std::int32_t headerLines, AmplitudeFormat format,
                     std::size_t blockSize) {
   SpectrumCollector collector;
-  WholeRead read{readSpectrum(source, headerLines, format, collector, blockSize), {}};
+  CensusObserver observer;
+  WholeRead read{readSpectrum(source, headerLines, format, collector, observer, blockSize), {}, 0};
   read.spectrum = std::move(collector.spectrum);
+  read.numbersPerLine = observer.census.uniformCount();
   return read;
 }
 

@@ -9,8 +9,22 @@
 #include <string_view>
 #include <vector>
 
+#include "bands/band_levels.h"
+#include "checks/column_census.h"
 #include "kelmor/spectrum.h"
 #include "spectrum/reader.h"
+
+namespace kelmor {
+
+// A whole spectrum in memory, in file order.
+struct InputSpectrum {
+  std::vector<SpectrumPoint> points;
+};
+
+// The band levels of a whole spectrum at once.
+BandLevels accumulateBandLevels(const BandPlan& plan, const InputSpectrum& spectrum);
+
+}  // namespace kelmor
 
 namespace kelmor::test {
 
@@ -23,9 +37,27 @@ class SpectrumCollector final : public PointConsumer {
   InputSpectrum spectrum;
 };
 
-// What the reader found, with all the points it handed on.
+// Feeds the data bytes the reader shows to a column census.
+class CensusObserver final : public ReadObserver {
+ public:
+  void headerLine(std::string_view /*start*/) override {}
+  void dataBytes(std::string_view bytes) override {
+    if (census.active()) census.count(bytes.data(), bytes.data() + bytes.size());
+  }
+  void dataEnded(bool stopped) override {
+    if (stopped) {
+      census.readingStopped();
+    } else {
+      census.inputEnded();
+    }
+  }
+  ColumnCensus census;
+};
+
+// What the reader found, with all the points it handed on and the column census of its data.
 struct WholeRead : SpectrumReadResult {
   InputSpectrum spectrum;
+  std::int64_t numbersPerLine = 0;
 };
 
 WholeRead readWhole(ByteSource& source, std::int32_t headerLines, AmplitudeFormat format,

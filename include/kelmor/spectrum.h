@@ -2,7 +2,6 @@
 #pragma once
 
 #include <span>
-#include <vector>
 
 namespace kelmor {
 
@@ -39,11 +38,6 @@ class PointTee final : public PointConsumer {
  private:
   PointConsumer& first_;
   PointConsumer& second_;
-};
-
-// A whole spectrum in memory, for callers that have one (tests, benchmarks).
-struct InputSpectrum {
-  std::vector<SpectrumPoint> points;
 };
 
 }  // namespace kelmor

@@ -45,7 +45,6 @@ void BandAccumulator::take(std::span<const SpectrumPoint> points) {
     sums.big += down * down;
     sums.small += up * up;
     sums.largest = std::max(sums.largest, std::fabs(a));
-    ++sums.lines;
   }
   band_ = band;
   highest_ = highest;
@@ -56,7 +55,6 @@ BandLevels BandAccumulator::levels() const {
   levels.highestFrequency = highest_;
   for (std::size_t b = 0; b < static_cast<std::size_t>(plan_.count); ++b) {
     const Sums& sums = sums_[b];
-    levels.pointsInBands += sums.lines;
     if (std::isinf(sums.plain) && std::isfinite(sums.largest)) {
       levels.values[b] = std::sqrt(sums.big) * kUp;
     } else if (sums.plain < std::numeric_limits<double>::min() && sums.largest > 0.0) {
@@ -66,12 +64,6 @@ BandLevels BandAccumulator::levels() const {
     }
   }
   return levels;
-}
-
-BandLevels accumulateBandLevels(const BandPlan& plan, const InputSpectrum& spectrum) {
-  BandAccumulator accumulator(plan);
-  accumulator.take(spectrum.points);
-  return accumulator.levels();
 }
 
 }  // namespace kelmor

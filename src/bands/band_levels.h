@@ -27,7 +27,6 @@ struct BandLevels {
   // The highest frequency of the spectrum (-infinity when it has no points): it sets how far
   // the report goes.
   double highestFrequency = -std::numeric_limits<double>::infinity();
-  std::uint64_t pointsInBands = 0;  // lines that fell in some band
 };
 
 // The band that holds `frequency`, or -1. O(log bands); same answer as testing every band.
@@ -47,15 +46,11 @@ class BandAccumulator final : public PointConsumer {
     double big = 0.0;      // of (a * 2^-600)^2
     double small = 0.0;    // of (a * 2^600)^2
     double largest = 0.0;  // largest |a| (NaN left out): zero, finite or infinite
-    std::uint64_t lines = 0;
   };
   const BandPlan& plan_;
   std::array<Sums, kMaxBands> sums_{};
   double highest_ = -std::numeric_limits<double>::infinity();
   int band_ = -1;  // the band of the previous point, tried first
 };
-
-// The levels of a whole spectrum at once.
-BandLevels accumulateBandLevels(const BandPlan& plan, const InputSpectrum& spectrum);
 
 }  // namespace kelmor

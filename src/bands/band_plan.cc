@@ -11,8 +11,8 @@ BandPlan makeBandPlan(OutputFormat format) {
                                                  : std::span<const double>(kOneThirdOctaveCentres);
   BandPlan plan;
   plan.count = static_cast<int>(centres.size());
-  plan.edgeExponent = octave ? 0.5 : 1.0 / 6.0;
-  const double ratio = std::pow(2.0, plan.edgeExponent);
+  // 1.0 / 6.0 is the double nearest to 1/6, 0.16666666666666666.
+  const double ratio = std::pow(2.0, octave ? 0.5 : 1.0 / 6.0);
   for (std::size_t i = 0; i < centres.size(); ++i) {
     plan.centres[i] = centres[i];
     plan.lowerEdges[i] = centres[i] / ratio;

@@ -25,7 +25,6 @@ inline constexpr std::array<double, 44> kOneThirdOctaveCentres = {
 
 struct BandPlan {
   int count = 0;  // bands in use, numbered from 0 here in increasing frequency
-  double edgeExponent = 0.0;
   std::array<double, kMaxBands> centres{};
   std::array<double, kMaxBands> lowerEdges{};  // inclusive, Hz
   std::array<double, kMaxBands> upperEdges{};  // exclusive, Hz

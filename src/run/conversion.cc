@@ -7,8 +7,7 @@
 #include "bands/band_levels.h"
 #include "bands/band_plan.h"
 #include "bands/report.h"
-#include "run/data_warnings.h"
-#include "spectrum/line_checks.h"
+#include "checks/data_checks.h"
 #include "spectrum/reader.h"
 
 namespace kelmor {
@@ -122,10 +121,10 @@ int runConversion(Console& console, ByteSource& replySource) {
   // The points go to the band sums and the data checks as they are read; none is kept.
   const BandPlan plan = makeBandPlan(settings->outputFormat);
   BandAccumulator bands(plan);
-  LineChecks lines;
-  PointTee consumer(bands, lines);
-  const SpectrumReadResult read =
-      readSpectrum(settings->input, settings->headerLines, settings->amplitudeFormat, consumer);
+  DataChecks checks(plan, settings->inputName);
+  PointTee consumer(bands, checks);
+  const SpectrumReadResult read = readSpectrum(settings->input, settings->headerLines,
+                                               settings->amplitudeFormat, consumer, checks);
   if (read.readError) {
     settings->input.close();
     settings->output.discard();
@@ -134,8 +133,7 @@ int runConversion(Console& console, ByteSource& replySource) {
   }
 
   const BandLevels levels = bands.levels();
-  const std::vector<DataWarning> warnings =
-      findDataWarnings(read, lines, plan, levels, settings->inputName);
+  const std::vector<DataWarning> warnings = checks.warnings(read);
   for (const DataWarning& warning : warnings)
     console.print(warningText(warning));
   std::string report;

@@ -7,11 +7,9 @@
 #include <new>
 #include <vector>
 
-#include "spectrum/characters.h"
-#include "spectrum/column_census.h"
-#include "spectrum/data_number.h"
-#include "spectrum/shown_text.h"
-#include "spectrum/unit_words.h"
+#include "text/characters.h"
+#include "text/data_number.h"
+#include "text/shown_text.h"
 
 namespace kelmor {
 namespace {
@@ -55,18 +53,19 @@ class Scanner {
   bool ended() const { return ended_; }
   bool failed() const { return failed_; }
   std::int64_t line() const { return newlines_ + 1; }
-  std::uint64_t consumed() const { return consumedBefore_ + begin_; }
   const char* first() const { return buf_.data() + begin_; }
   const char* last() const { return buf_.data() + end_; }
 
-  // From now on the consumed bytes are shown to `census` too, while it is active.
-  void startCensus(ColumnCensus& census) { census_ = &census; }
+  // From now on the consumed bytes are shown to `observer` too.
+  void showDataTo(ReadObserver& observer) { observer_ = &observer; }
 
   // Consumes up to `p`, within [first(), last()]. Line feeds are counted here, a window at a
   // time, rather than byte by byte in the parsing loop.
   void consumeTo(const char* p) {
     newlines_ += countLineFeeds(first(), p);
-    if (census_ != nullptr && census_->active()) census_->count(first(), p);
+    if (observer_ != nullptr && p != first()) {
+      observer_->dataBytes(std::string_view(first(), static_cast<std::size_t>(p - first())));
+    }
     begin_ = static_cast<std::size_t>(p - buf_.data());
   }
 
@@ -76,7 +75,6 @@ class Scanner {
     while (end_ - begin_ < count && !ended_) {
       if (begin_ > 0 && (end_ == buf_.size() || buf_.size() - begin_ < count)) {
         std::memmove(buf_.data(), buf_.data() + begin_, end_ - begin_);
-        consumedBefore_ += begin_;
         end_ -= begin_;
         begin_ = 0;
       }
@@ -122,11 +120,10 @@ class Scanner {
 
  private:
   ByteSource& source_;
-  ColumnCensus* census_ = nullptr;
+  ReadObserver* observer_ = nullptr;
   std::vector<char> buf_;
   std::size_t begin_ = 0;
   std::size_t end_ = 0;
-  std::uint64_t consumedBefore_ = 0;  // bytes dropped from the front of buf_
   std::int64_t newlines_ = 0;
   bool ended_ = false;
   bool failed_ = false;
@@ -201,23 +198,19 @@ WindowEnd takePoints(const char*& p, const char* last, bool ended, Pending& pend
   }
 }
 
-// Skips the header lines; returns the unit word of the last one that is not blank.
-std::optional<std::string> skipHeader(Scanner& scan, std::int32_t headerLines) {
-  std::optional<std::string> word;
+// Skips the header lines, showing each to the observer.
+void skipHeader(Scanner& scan, std::int32_t headerLines, ReadObserver& observer) {
   std::string look;
   // A count far beyond the file's lines stops at its end rather than skipping nothing 2^31 times.
   for (std::int32_t i = 0; i < headerLines && scan.want(1) > 0; ++i) {
     scan.skipLine(look);
-    if (std::all_of(look.begin(), look.end(), isSpace)) continue;
-    const std::optional<std::string_view> unit = unitWord(look);
-    word = unit ? std::optional(shownText(*unit)) : std::nullopt;
+    observer.headerLine(look);
   }
-  return word;
 }
 
-void readPoints(Scanner& scan, PointSink& sink, SpectrumReadResult& result) {
-  ColumnCensus census;
-  scan.startCensus(census);
+void readPoints(Scanner& scan, PointSink& sink, ReadObserver& observer,
+                SpectrumReadResult& result) {
+  scan.showDataTo(observer);
   Pending pending;
   for (;;) {
     const char* p = scan.first();
@@ -229,11 +222,11 @@ void readPoints(Scanner& scan, PointSink& sink, SpectrumReadResult& result) {
       pending.waiting = false;  // its amplitude is the bad token
       const std::int64_t line = scan.line();
       result.stop = ReadStop{line, scan.shownToken()};
-      census.readingStopped();
+      observer.dataEnded(true);
       break;
     }
     if (ended) {
-      census.inputEnded();
+      observer.dataEnded(false);
       break;
     }
     // What is left is the start of a number. Asking for twice as much lets a number longer
@@ -243,19 +236,19 @@ void readPoints(Scanner& scan, PointSink& sink, SpectrumReadResult& result) {
     scan.want(std::max(2 * left, left + 1));
   }
   if (pending.waiting) sink.add(pending.frequency, 0.0);
-  result.numbersPerLine = census.uniformCount();
 }
 
 }  // namespace
 
 SpectrumReadResult readSpectrum(ByteSource& input, std::int32_t headerLines, AmplitudeFormat format,
-                                PointConsumer& consumer, std::size_t blockSize) {
+                                PointConsumer& consumer, ReadObserver& observer,
+                                std::size_t blockSize) {
   SpectrumReadResult result;
   PointSink sink(format, consumer);
   try {
     Scanner scan(input, blockSize);
-    result.headerUnitWord = skipHeader(scan, headerLines);
-    readPoints(scan, sink, result);
+    skipHeader(scan, headerLines, observer);
+    readPoints(scan, sink, observer, result);
     result.readError = scan.failed();
   } catch (const std::bad_alloc&) {
     result.readError = true;  // a single number longer than memory

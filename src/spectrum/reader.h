@@ -9,18 +9,18 @@
 // - Peak amplitudes are handed on as RMS: multiplied by sqrt(2.0) / 2.0.
 // - A token that is not a number where a number is expected stops reading. The points before
 //   it are kept; a frequency whose amplitude is the bad token is dropped.
-// - The census of column_census.h looks at the first data lines as they are read: see
-//   `numbersPerLine`. The last skipped header line that is not blank is looked at for a unit
-//   (unit_words.h): see `headerUnitWord`.
-// - The input is read once, in blocks of `blockSize` bytes. Memory holds one block, one batch
-//   of points and the census, whatever the size of the input (and a number, only when one is
-//   longer than a block).
+// - An observer sees the file's structure as it is met (ReadObserver): the skipped header
+//   lines and the data bytes consumed, for the data checks.
+// - The input is read once, in blocks of `blockSize` bytes. Memory holds one block and one
+//   batch of points, whatever the size of the input (and a number, only when one is longer
+//   than a block).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "kelmor/spectrum.h"
 #include "spectrum/byte_source.h"
@@ -42,15 +42,23 @@ struct SpectrumReadResult {
   std::uint64_t points = 0;      // points handed to the consumer
   std::optional<ReadStop> stop;  // set when a token that is not a number stopped reading
   bool readError = false;        // the source failed, or a number did not fit in memory
-  // The count of numbers that every data line holds (the first kCensusLines such lines, not the
-  // line where reading stopped), when there are at least two and all agree; otherwise 0.
-  std::int64_t numbersPerLine = 0;
-  // The word of the last non-blank skipped header line that names a level or a density, as
-  // shown (shown_text.h); nullopt when that line names none, or no such line was skipped.
-  std::optional<std::string> headerUnitWord;
+};
+
+// What the reader meets besides the points, in file order.
+class ReadObserver {
+ public:
+  virtual ~ReadObserver() = default;
+  // A skipped header line: its first kHeaderLookBytes bytes, without the line feed.
+  virtual void headerLine(std::string_view start) = 0;
+  // Bytes of the data section as they are consumed: only whitespace and whole numbers that
+  // were parsed (a frequency dropped for a bad amplitude included), never a bad token.
+  virtual void dataBytes(std::string_view bytes) = 0;
+  // The data ended: at the end of the input, or (`stopped`) at a bad token on the current line.
+  virtual void dataEnded(bool stopped) = 0;
 };
 
 SpectrumReadResult readSpectrum(ByteSource& input, std::int32_t headerLines, AmplitudeFormat format,
-                                PointConsumer& consumer, std::size_t blockSize = kReadBlockSize);
+                                PointConsumer& consumer, ReadObserver& observer,
+                                std::size_t blockSize = kReadBlockSize);
 
 }  // namespace kelmor

@@ -1,9 +1,9 @@
-#include "spectrum/unit_words.h"
+#include "checks/unit_words.h"
 
 #include <array>
 #include <cstddef>
 
-#include "spectrum/characters.h"
+#include "text/characters.h"
 
 namespace kelmor {
 namespace {

@@ -1,8 +1,6 @@
-#include "run/data_warnings.h"
+#include "checks/data_warnings.h"
 
-#include "bands/number_format.h"
-#include "spectrum/shown_text.h"
-#include "spectrum/unit_words.h"
+#include "text/number_format.h"
 
 namespace kelmor {
 namespace {
@@ -24,36 +22,6 @@ std::string level(double value) {
 }
 
 }  // namespace
-
-std::vector<DataWarning> findDataWarnings(const SpectrumReadResult& read, const LineChecks& lines,
-                                          const BandPlan& plan, const BandLevels& levels,
-                                          std::string_view inputName) {
-  std::vector<DataWarning> warnings;
-  if (read.stop)
-    warnings.emplace_back(ReadingStopped{read.stop->line, read.stop->token, read.points});
-  if (read.numbersPerLine >= 3 && read.numbersPerLine % 2 == 1) {
-    warnings.emplace_back(OddColumnCount{read.numbersPerLine});
-  }
-  if (read.headerUnitWord) {
-    warnings.emplace_back(HeaderNamesUnit{*read.headerUnitWord});
-  } else if (nameSaysDensity(inputName)) {
-    warnings.emplace_back(NameSaysDensity{shownText(ownName(inputName))});
-  }
-  if (lines.negativeFrequencies() > 0) {
-    warnings.emplace_back(NegativeFrequencies{lines.negativeFrequencies(), read.points});
-  }
-  if (lines.negativeAmplitudes() > 0) {
-    warnings.emplace_back(NegativeAmplitudes{lines.negativeAmplitudes(), read.points});
-  }
-  if (const std::optional<UnevenSpacing> uneven = lines.unevenSpacing()) {
-    warnings.emplace_back(UnevenLines{uneven->start, uneven->end});
-  }
-  if (levels.pointsInBands == 0 && plan.count > 0) {
-    const auto last = static_cast<std::size_t>(plan.count) - 1;
-    warnings.emplace_back(NoPointInBands{plan.lowerEdges[0], plan.upperEdges[last]});
-  }
-  return warnings;
-}
 
 std::string warningText(const DataWarning& warning) {
   return std::visit(

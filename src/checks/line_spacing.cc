@@ -1,7 +1,8 @@
-#include "spectrum/line_checks.h"
+#include "checks/line_spacing.h"
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace kelmor {
 namespace {
@@ -31,15 +32,7 @@ double medianSpacing(const std::array<double, kSpacings + 1>& window) {
 
 }  // namespace
 
-void LineChecks::take(std::span<const SpectrumPoint> points) {
-  std::uint64_t negativeFrequencies = 0;
-  std::uint64_t negativeAmplitudes = 0;
-  for (const SpectrumPoint& point : points) {
-    negativeFrequencies += point.frequency < 0.0 ? 1 : 0;
-    negativeAmplitudes += point.amplitude < 0.0 ? 1 : 0;
-  }
-  negativeFrequencies_ += negativeFrequencies;
-  negativeAmplitudes_ += negativeAmplitudes;
+void LineSpacing::take(std::span<const SpectrumPoint> points) {
   // Only the first and the last kWindow frequencies of all are kept.
   for (std::size_t i = 0; i < points.size() && points_ + i < kWindow; ++i)
     first_[points_ + i] = points[i].frequency;
@@ -49,7 +42,7 @@ void LineChecks::take(std::span<const SpectrumPoint> points) {
   points_ += points.size();
 }
 
-std::optional<UnevenSpacing> LineChecks::unevenSpacing() const {
+std::optional<UnevenSpacing> LineSpacing::unevenSpacing() const {
   if (points_ < kSpacingMinPoints) return std::nullopt;
   std::array<double, kWindow> last{};
   for (std::size_t i = 0; i < kWindow; ++i)

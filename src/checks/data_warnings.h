@@ -1,19 +1,12 @@
-// The warnings about the data, found after reading and printed before the report is written.
-// Each marks a result that may not be what the operator thinks; the report is written as usual.
-// They are values (which warning, its figures): the driver prints their texts in order and
-// derives the exit status from whether there are any (kExitWarned).
+// The warnings about the data, found by the data checks (data_checks.h) and printed before the
+// report is written. Each marks a result that may not be what the operator thinks; the report is
+// written as usual. They are values (which warning, its figures): the driver prints their texts
+// in order and derives the exit status from whether there are any.
 #pragma once
 
 #include <cstdint>
 #include <string>
-#include <string_view>
 #include <variant>
-#include <vector>
-
-#include "bands/band_levels.h"
-#include "bands/band_plan.h"
-#include "spectrum/line_checks.h"
-#include "spectrum/reader.h"
 
 namespace kelmor {
 
@@ -25,7 +18,7 @@ struct ReadingStopped {
 };
 
 // Every data line holds the same odd count of numbers, 3 or more: a column export, whose
-// numbers are read two at a time across lines (SpectrumReadResult::numbersPerLine).
+// numbers are read two at a time across lines (column_census.h).
 struct OddColumnCount {
   std::int64_t numbersPerLine;
 };
@@ -53,7 +46,7 @@ struct NegativeAmplitudes {
   std::uint64_t points;
 };
 
-// The lines are not evenly spaced (line_checks.h): the median spacings at start and end, Hz.
+// The lines are not evenly spaced (line_spacing.h): the median spacings at start and end, Hz.
 struct UnevenLines {
   double start;
   double end;
@@ -68,12 +61,6 @@ struct NoPointInBands {
 using DataWarning =
     std::variant<ReadingStopped, OddColumnCount, HeaderNamesUnit, NameSaysDensity,
                  NegativeFrequencies, NegativeAmplitudes, UnevenLines, NoPointInBands>;
-
-// Every warning that applies, in the order they are printed (the order of the variant).
-// `inputName` is the input file's name as typed.
-std::vector<DataWarning> findDataWarnings(const SpectrumReadResult& read, const LineChecks& lines,
-                                          const BandPlan& plan, const BandLevels& levels,
-                                          std::string_view inputName);
 
 // The console text of one warning; the figures rounded like the report's (two decimals for the
 // plan's edges, a band level's %.4e for the spacings).

@@ -1,0 +1,20 @@
+#include "checks/band_coverage.h"
+
+#include <cstddef>
+
+namespace kelmor {
+
+BandCoverage::BandCoverage(const BandPlan& plan)
+    : lowest_(plan.lowerEdges[0]),
+      highest_(plan.upperEdges[static_cast<std::size_t>(plan.count > 0 ? plan.count - 1 : 0)]) {}
+
+void BandCoverage::take(std::span<const SpectrumPoint> points) {
+  std::uint64_t within = 0;
+  for (const SpectrumPoint& point : points) {
+    // Written so that NaN falls outside.
+    within += (point.frequency >= lowest_ && point.frequency < highest_) ? 1 : 0;
+  }
+  within_ += within;
+}
+
+}  // namespace kelmor
