@@ -11,6 +11,7 @@
 #include "bands/band_plan.h"
 #include "checks/data_checks.h"
 #include "spectrum/reader.h"
+#include "string_source.h"
 #include "text/data_number.h"
 #include "text/number_format.h"
 

@@ -5,25 +5,24 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <filesystem>
+#include <map>
 #include <string>
 
+#include "memory_files.h"
 #include "run/conversion.h"
+#include "string_source.h"
 #include "test_support.h"
 #include "transcript.h"
 
 namespace kelmor {
 namespace {
 
-namespace fs = std::filesystem;
 using test::banner;
 using test::kClosing;
 using test::kPressAnyKey;
+using test::MemoryFileSystem;
 using test::opened;
 using test::questionsAndOutput;
-using test::readFile;
-using test::TempDir;
-using test::writeFile;
 
 // Records what is printed and how often a key is awaited.
 class ScriptedConsole final : public Console {
@@ -39,17 +38,17 @@ struct DialogueRun {
   std::string transcript;
   int keyWaits = 0;
   int exitStatus = -1;
+  std::map<std::string, std::string> files;  // as the run left them
 };
 
-// One run in `dir` (file names in the replies are relative to it).
-DialogueRun converse(std::string_view replies, const fs::path& dir) {
-  const fs::path before = fs::current_path();
-  fs::current_path(dir);
+// One run on the files `files` (name and contents), in memory.
+DialogueRun converse(std::string_view replies, std::map<std::string, std::string> files = {}) {
+  MemoryFileSystem fileSystem;
+  fileSystem.files = std::move(files);
   ScriptedConsole console;
   StringSource source(replies);
-  const int status = runConversion(console, source);
-  fs::current_path(before);
-  return {console.transcript, console.keyWaits, status};
+  const int status = runConversion(console, source, fileSystem);
+  return {console.transcript, console.keyWaits, status, std::move(fileSystem.files)};
 }
 
 // Warnings about the data: the whole transcript and the status. The report is written as usual.
@@ -69,14 +68,12 @@ class WarningTest : public testing::TestWithParam<WarningCase> {};
 
 TEST_P(WarningTest, TranscriptAndStatus) {
   const WarningCase& c = GetParam();
-  TempDir dir;
-  writeFile(dir / c.file, c.spectrum);
-  const DialogueRun run = converse(c.file + " " + c.replies, dir.path());
+  const DialogueRun run = converse(c.file + " " + c.replies, {{c.file, c.spectrum}});
   EXPECT_EQ(run.transcript, banner() + opened(c.file) + questionsAndOutput(opened("out.txt")) +
                                 c.warnings + kClosing);
   EXPECT_EQ(run.exitStatus, c.warnings.empty() ? kExitDone : kExitWarned);
   EXPECT_EQ(run.keyWaits, 1);
-  EXPECT_TRUE(fs::exists(dir / "out.txt"));
+  EXPECT_TRUE(run.files.contains("out.txt"));
 }
 
 const std::string kSpectrumLines = "100 1\n150 1\n";
@@ -235,16 +232,14 @@ void PrintTo(const FormatCase& c, std::ostream* os) {
 class FormatReplyTest : public testing::TestWithParam<FormatCase> {};
 
 TEST_P(FormatReplyTest, MeanRmsAndOneThirdOctaves) {
-  TempDir dir;
-  writeFile(dir / "in.txt", "10 2\n");
-  const DialogueRun run = converse(GetParam().replies, dir.path());
+  const DialogueRun run = converse(GetParam().replies, {{"in.txt", "10 2\n"}});
   EXPECT_EQ(run.exitStatus, kExitDone);
   std::string expected;
   for (const char* c :
        {"1.00", "1.25", "1.60", "2.00", "2.50", "3.15", "4.00", "5.00", "6.30", "8.00"})
     expected += test::reportRecord(c, "0.0000e+000");
   expected += test::reportRecord("10.00", "2.0000e+000");
-  EXPECT_EQ(readFile(dir / GetParam().report), expected);
+  EXPECT_EQ(run.files.at(GetParam().report), expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -259,8 +254,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A failure also waits for the key, once.
 TEST(Dialogue, FailureWaitsForTheKey) {
-  TempDir dir;
-  const DialogueRun run = converse("nosuch.txt 0 2 1 out.txt", dir.path());
+  const DialogueRun run = converse("nosuch.txt 0 2 1 out.txt");
   EXPECT_EQ(run.transcript, banner() + " Failed to open file: nosuch.txt \n" + kPressAnyKey);
   EXPECT_EQ(run.exitStatus, kExitFailed);
   EXPECT_EQ(run.keyWaits, 1);

@@ -13,6 +13,7 @@
 #include "bands/band_plan.h"
 #include "bands/report.h"
 #include "spectrum/reader.h"
+#include "string_source.h"
 #include "test_support.h"
 
 namespace kelmor {

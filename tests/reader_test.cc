@@ -1,6 +1,7 @@
 #include "spectrum/reader.h"
 
 #include "reference_reader.h"
+#include "string_source.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>

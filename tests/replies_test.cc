@@ -6,6 +6,8 @@
 #include <variant>
 #include <vector>
 
+#include "string_source.h"
+
 namespace kelmor {
 namespace {
 

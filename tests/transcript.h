@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "kelmor/project.h"
 #include "run/conversion.h"
 #include "test_support.h"
 

@@ -1,5 +1,8 @@
 // The parts of the file edge that do not depend on the platform.
 #include "os/files.h"
+#include "os/descriptors.h"
+
+#include "os/platform_files.h"
 
 namespace kelmor {
 
@@ -42,11 +45,11 @@ bool sameFile(const FileIdentity& a, const FileIdentity& b) {
          a.modifiedNs == b.modifiedNs && a.changedNs == b.changedNs;
 }
 
-bool OutputFile::replaceContents(const InputFile& input) {
+bool OutputFile::replaceContents() {
   if (failed_ || !regular_) return !failed_;
   if (!lockExclusive()) failed_ = true;
   if (!failed_ && !nameRefersHere()) {
-    Opened<OutputFile> again = OutputFile::open(name_, input);
+    Opened<OutputFile> again = OutputFile::open(name_, input_);
     if (again.file) {
       *this = std::move(*again.file);  // releases the old file and its lock
       if (regular_ && !lockExclusive()) failed_ = true;
@@ -66,6 +69,22 @@ void OutputFile::discard() {
 bool OutputFile::close() {
   const bool closed = fd_.close();
   return closed && !failed_;
+}
+
+}  // namespace kelmor
+
+namespace kelmor {
+
+Opened<SpectrumFile> PlatformFileSystem::openSpectrum(const std::string& name) {
+  return InputFile::open(name);
+}
+
+Opened<ReportFile> PlatformFileSystem::openReport(const std::string& name,
+                                                  const SpectrumFile& spectrum) {
+  // The spectrum is always one of this file system's own.
+  Opened<OutputFile> opened =
+      OutputFile::open(name, dynamic_cast<const InputFile&>(spectrum).identity());
+  return {std::move(opened.file), opened.error};
 }
 
 }  // namespace kelmor

@@ -1,4 +1,5 @@
 #include "os/files.h"
+#include "os/platform_files.h"
 #include "os/posix_write.h"
 
 #include <fcntl.h>
@@ -59,8 +60,8 @@ std::ptrdiff_t FdSource::read(char* buffer, std::size_t size) {
   }
 }
 
-Opened<InputFile> InputFile::open(const std::string& name) {
-  if (!usableFileName(name)) return {std::nullopt, OpenError::kFailed};
+Opened<SpectrumFile> InputFile::open(const std::string& name) {
+  if (!usableFileName(name)) return {nullptr, OpenError::kFailed};
   // The replies are read ahead of what each question takes, so the file or pipe they come from
   // cannot also be the spectrum: it would lose its start. Looked at before opening, which
   // could wait for a pipe's writer.
@@ -70,26 +71,26 @@ Opened<InputFile> InputFile::open(const std::string& name) {
   if (exists && ::fstat(STDIN_FILENO, &standardInput) == 0 &&
       (S_ISREG(standardInput.st_mode) || S_ISFIFO(standardInput.st_mode)) &&
       sameFile(identityOf(named), identityOf(standardInput))) {
-    return {std::nullopt, OpenError::kIsStandardInput};
+    return {nullptr, OpenError::kIsStandardInput};
   }
   // A named pipe is opened as its readers do: the open waits until a writer opens it (Ctrl-C
   // ends the wait). Opening it without blocking first would let a writer that is already
   // waiting write and leave before the pipe is read. Anything else is opened without blocking.
   const bool pipe = exists && S_ISFIFO(named.st_mode);
-  InputFile file;
-  file.fd_ = pipe ? UniqueFd(::open(name.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC))
-                  : openNonBlocking(name, O_RDONLY);
+  auto file = std::make_unique<InputFile>();
+  file->fd_ = pipe ? UniqueFd(::open(name.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC))
+                   : openNonBlocking(name, O_RDONLY);
   struct stat info {};
-  if (file.fd_.get() < 0 || ::fstat(file.fd_.get(), &info) != 0) {
-    return {std::nullopt, OpenError::kFailed};
+  if (file->fd_.get() < 0 || ::fstat(file->fd_.get(), &info) != 0) {
+    return {nullptr, OpenError::kFailed};
   }
   // A pipe that appeared under the name after the look would have been opened without waiting
   // for its writer: refused like a device.
   if (!S_ISREG(info.st_mode) && !(pipe && S_ISFIFO(info.st_mode))) {
-    return {std::nullopt, OpenError::kFailed};
+    return {nullptr, OpenError::kFailed};
   }
-  file.size_ = S_ISREG(info.st_mode) ? static_cast<std::uint64_t>(info.st_size) : 0;
-  file.identity_ = identityOf(info);
+  file->size_ = S_ISREG(info.st_mode) ? static_cast<std::uint64_t>(info.st_size) : 0;
+  file->identity_ = identityOf(info);
   return {std::move(file), OpenError::kNone};
 }
 
@@ -103,26 +104,27 @@ bool truncateDescriptor(int fd) {
   return ::ftruncate(fd, 0) == 0;
 }
 
-Opened<OutputFile> OutputFile::open(const std::string& name, const InputFile& input) {
-  if (!usableFileName(name)) return {std::nullopt, OpenError::kFailed};
+Opened<OutputFile> OutputFile::open(const std::string& name, const FileIdentity& input) {
+  if (!usableFileName(name)) return {nullptr, OpenError::kFailed};
   // Look before opening, so that the input file is not even opened for writing.
   struct stat info {};
-  if (::stat(name.c_str(), &info) == 0 && sameFile(identityOf(info), input.identity())) {
-    return {std::nullopt, OpenError::kIsInputFile};
+  if (::stat(name.c_str(), &info) == 0 && sameFile(identityOf(info), input)) {
+    return {nullptr, OpenError::kIsInputFile};
   }
-  OutputFile file;
-  file.name_ = name;
+  auto file = std::make_unique<OutputFile>();
+  file->name_ = name;
+  file->input_ = input;
   // Created by this run only when the exclusive create succeeds; an existing name (a link
   // included) is opened as it is.
-  file.fd_ = openNonBlocking(name, O_WRONLY | O_CREAT | O_EXCL);
-  file.created_ = file.fd_.get() >= 0;
-  if (!file.created_) file.fd_ = openNonBlocking(name, O_WRONLY | O_CREAT);
-  if (file.fd_.get() < 0 || ::fstat(file.fd_.get(), &info) != 0) {
-    return {std::nullopt, OpenError::kFailed};
+  file->fd_ = openNonBlocking(name, O_WRONLY | O_CREAT | O_EXCL);
+  file->created_ = file->fd_.get() >= 0;
+  if (!file->created_) file->fd_ = openNonBlocking(name, O_WRONLY | O_CREAT);
+  if (file->fd_.get() < 0 || ::fstat(file->fd_.get(), &info) != 0) {
+    return {nullptr, OpenError::kFailed};
   }
   // Look again at what was opened: the name may have been changed to point at the input.
-  if (sameFile(identityOf(info), input.identity())) return {std::nullopt, OpenError::kIsInputFile};
-  file.regular_ = S_ISREG(info.st_mode);
+  if (sameFile(identityOf(info), input)) return {nullptr, OpenError::kIsInputFile};
+  file->regular_ = S_ISREG(info.st_mode);
   return {std::move(file), OpenError::kNone};
 }
 
@@ -147,7 +149,7 @@ void OutputFile::removeIfEmpty() {
   }
 }
 
-bool fileExists(const std::string& name) {
+bool PlatformFileSystem::exists(const std::string& name) {
   struct stat info {};
   return usableFileName(name) && ::stat(name.c_str(), &info) == 0;
 }

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "os/files.h"
+#include "os/platform_files.h"
 
 namespace kelmor {
 namespace {
@@ -54,8 +55,8 @@ std::ptrdiff_t FdSource::read(char* buffer, std::size_t size) {
   return _read(fd_, buffer, chunk);
 }
 
-Opened<InputFile> InputFile::open(const std::string& name) {
-  if (!usableFileName(name)) return {std::nullopt, OpenError::kFailed};
+Opened<SpectrumFile> InputFile::open(const std::string& name) {
+  if (!usableFileName(name)) return {nullptr, OpenError::kFailed};
   // The replies are read ahead of what each question takes, so the file or pipe they come from
   // cannot also be the spectrum.
   const HANDLE standardInput = GetStdHandle(STD_INPUT_HANDLE);
@@ -64,21 +65,21 @@ Opened<InputFile> InputFile::open(const std::string& name) {
   if (standardType == FILE_TYPE_DISK || standardType == FILE_TYPE_PIPE) {
     const std::optional<FileIdentity> named = identityOfName(name);
     if (same(named, identityOf(standardInput))) {
-      return {std::nullopt, OpenError::kIsStandardInput};
+      return {nullptr, OpenError::kIsStandardInput};
     }
   }
-  InputFile file;
-  file.fd_ = UniqueFd(_open(name.c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT));
+  auto file = std::make_unique<InputFile>();
+  file->fd_ = UniqueFd(_open(name.c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT));
   struct _stat64 info {};
-  if (file.fd_.get() < 0 || _fstat64(file.fd_.get(), &info) != 0) {
-    return {std::nullopt, OpenError::kFailed};
+  if (file->fd_.get() < 0 || _fstat64(file->fd_.get(), &info) != 0) {
+    return {nullptr, OpenError::kFailed};
   }
   const bool regular = (info.st_mode & _S_IFMT) == _S_IFREG;
-  if (!regular && (info.st_mode & _S_IFMT) != _S_IFIFO) return {std::nullopt, OpenError::kFailed};
-  const std::optional<FileIdentity> identity = identityOfFd(file.fd_.get());
-  if (!identity) return {std::nullopt, OpenError::kFailed};
-  file.size_ = regular ? static_cast<std::uint64_t>(info.st_size) : 0;
-  file.identity_ = *identity;
+  if (!regular && (info.st_mode & _S_IFMT) != _S_IFIFO) return {nullptr, OpenError::kFailed};
+  const std::optional<FileIdentity> identity = identityOfFd(file->fd_.get());
+  if (!identity) return {nullptr, OpenError::kFailed};
+  file->size_ = regular ? static_cast<std::uint64_t>(info.st_size) : 0;
+  file->identity_ = *identity;
   return {std::move(file), OpenError::kNone};
 }
 
@@ -92,22 +93,23 @@ bool truncateDescriptor(int fd) {
   return _chsize_s(fd, 0) == 0;
 }
 
-Opened<OutputFile> OutputFile::open(const std::string& name, const InputFile& input) {
-  if (!usableFileName(name)) return {std::nullopt, OpenError::kFailed};
-  if (same(identityOfName(name), input.identity())) return {std::nullopt, OpenError::kIsInputFile};
-  OutputFile file;
-  file.name_ = name;
+Opened<OutputFile> OutputFile::open(const std::string& name, const FileIdentity& input) {
+  if (!usableFileName(name)) return {nullptr, OpenError::kFailed};
+  if (same(identityOfName(name), input)) return {nullptr, OpenError::kIsInputFile};
+  auto file = std::make_unique<OutputFile>();
+  file->name_ = name;
+  file->input_ = input;
   constexpr int kFlags = _O_WRONLY | _O_CREAT | _O_TEXT | _O_NOINHERIT;
-  file.fd_ = UniqueFd(_open(name.c_str(), kFlags | _O_EXCL, _S_IREAD | _S_IWRITE));
-  file.created_ = file.fd_.get() >= 0;
-  if (!file.created_) file.fd_ = UniqueFd(_open(name.c_str(), kFlags, _S_IREAD | _S_IWRITE));
-  if (file.fd_.get() < 0) return {std::nullopt, OpenError::kFailed};
-  if (same(identityOfFd(file.fd_.get()), input.identity())) {
-    return {std::nullopt, OpenError::kIsInputFile};
+  file->fd_ = UniqueFd(_open(name.c_str(), kFlags | _O_EXCL, _S_IREAD | _S_IWRITE));
+  file->created_ = file->fd_.get() >= 0;
+  if (!file->created_) file->fd_ = UniqueFd(_open(name.c_str(), kFlags, _S_IREAD | _S_IWRITE));
+  if (file->fd_.get() < 0) return {nullptr, OpenError::kFailed};
+  if (same(identityOfFd(file->fd_.get()), input)) {
+    return {nullptr, OpenError::kIsInputFile};
   }
   struct _stat64 info {};
-  if (_fstat64(file.fd_.get(), &info) != 0) return {std::nullopt, OpenError::kFailed};
-  file.regular_ = (info.st_mode & _S_IFMT) == _S_IFREG;
+  if (_fstat64(file->fd_.get(), &info) != 0) return {nullptr, OpenError::kFailed};
+  file->regular_ = (info.st_mode & _S_IFMT) == _S_IFREG;
   return {std::move(file), OpenError::kNone};
 }
 
@@ -145,7 +147,7 @@ void OutputFile::removeIfEmpty() {
   if (empty) (void)_unlink(name_.c_str());
 }
 
-bool fileExists(const std::string& name) {
+bool PlatformFileSystem::exists(const std::string& name) {
   return usableFileName(name) && GetFileAttributesA(name.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 

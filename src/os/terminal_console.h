@@ -3,7 +3,7 @@
 // when standard output is a terminal (otherwise nobody sees the prompt, and it ends at once).
 #pragma once
 
-#include "run/console.h"
+#include "kelmor/io.h"
 
 namespace kelmor {
 

@@ -1,6 +1,10 @@
 #include "run/conversion.h"
 
+#include <cstdint>
+#include <memory>
 #include <new>
+#include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -8,6 +12,9 @@
 #include "bands/band_plan.h"
 #include "bands/report.h"
 #include "checks/data_checks.h"
+#include "kelmor/project.h"
+#include "kelmor/spectrum.h"
+#include "run/replies.h"
 #include "spectrum/reader.h"
 
 namespace kelmor {
@@ -41,6 +48,16 @@ constexpr std::string_view kComplete = "\n\n Calculation complete. \n Press any 
 constexpr std::string_view kPressAnyKey = "\n\n Press any key to exit.";
 constexpr std::string_view kOutOfMemory = "\n\n Out of memory. \n";
 
+struct RunSettings {
+  std::string inputName;
+  std::int32_t headerLines = 0;
+  AmplitudeFormat amplitudeFormat = AmplitudeFormat::Rms;
+  OutputFormat outputFormat = OutputFormat::OneThirdOctave;
+  std::string outputName;
+  std::unique_ptr<SpectrumFile> input;
+  std::unique_ptr<ReportFile> output;
+};
+
 std::string opened(const std::string& name) {
   return "\n\n File: " + name + " opened. \n";
 }
@@ -61,22 +78,24 @@ int failAfterKey(Console& console) {
   return kExitFailed;
 }
 
-}  // namespace
-
-std::optional<RunSettings> askSettings(Console& console, ReplyReader& replies) {
+// Greets the operator, asks the five questions and opens both files. A reply that does not
+// parse leaves its field at the initial value (0 lines; the formats then become 2). When a file
+// fails to open, the failure is printed, no further question is asked, whatever was opened is
+// closed, and nullopt is returned.
+std::optional<RunSettings> askSettings(Console& console, ReplyReader& replies, FileSystem& files) {
   console.print(kBanner);
-  console.print(std::string("\n  Email:  ") + kContactAddress + " \n");
+  console.print(std::string("\n  Email:  ").append(kContactAddress).append(" \n"));
   console.print(kAbout);
 
   RunSettings settings;
   settings.inputName = replies.readName();
-  Opened<InputFile> input = InputFile::open(settings.inputName);
+  Opened<SpectrumFile> input = files.openSpectrum(settings.inputName);
   if (!input.file) {
     console.print(failedToOpen(settings.inputName));
     if (input.error == OpenError::kIsStandardInput) console.print(kInputIsStandardInput);
     return std::nullopt;
   }
-  settings.input = std::move(*input.file);
+  settings.input = std::move(input.file);
   console.print(opened(settings.inputName));
 
   console.print(kAskHeaderLines);
@@ -90,27 +109,29 @@ std::optional<RunSettings> askSettings(Console& console, ReplyReader& replies) {
   settings.outputName = replies.readName();
   // A name typed where a number was expected (`my data.txt`: `data.txt` failed three numbers)
   // never replaces a file the operator did not name as the output.
-  if (replies.nameLeftByNumber() && fileExists(settings.outputName)) {
+  if (replies.nameLeftByNumber() && files.exists(settings.outputName)) {
     console.print(failedToOpen(settings.outputName));
     console.print(kTypedForANumber);
     return std::nullopt;
   }
-  Opened<OutputFile> output = OutputFile::open(settings.outputName, settings.input);
+  Opened<ReportFile> output = files.openReport(settings.outputName, *settings.input);
   if (!output.file) {
     console.print(failedToOpen(settings.outputName));
     if (output.error == OpenError::kIsInputFile) console.print(kOutputIsInput);
     return std::nullopt;
   }
-  settings.output = std::move(*output.file);
+  settings.output = std::move(output.file);
   console.print(opened(settings.outputName));
   return settings;
 }
 
-int runConversion(Console& console, ByteSource& replySource) {
+}  // namespace
+
+int runConversion(Console& console, ByteSource& replySource, FileSystem& files) {
   ReplyReader replies(replySource);
   std::optional<RunSettings> settings;
   try {
-    settings = askSettings(console, replies);
+    settings = askSettings(console, replies, files);
   } catch (const std::bad_alloc&) {
     // A reply of gigabytes.
     console.print(kOutOfMemory);
@@ -123,11 +144,11 @@ int runConversion(Console& console, ByteSource& replySource) {
   BandAccumulator bands(plan);
   DataChecks checks(plan, settings->inputName);
   PointTee consumer(bands, checks);
-  const SpectrumReadResult read = readSpectrum(settings->input, settings->headerLines,
+  const SpectrumReadResult read = readSpectrum(*settings->input, settings->headerLines,
                                                settings->amplitudeFormat, consumer, checks);
   if (read.readError) {
-    settings->input.close();
-    settings->output.discard();
+    settings->input->close();
+    settings->output->discard();
     console.print(" Failed to read file: " + settings->inputName + " \n");
     return failAfterKey(console);
   }
@@ -140,10 +161,10 @@ int runConversion(Console& console, ByteSource& replySource) {
   writeBandReport(report, plan, levels);
   // The previous report is replaced only now that the new one is ready, under a lock, at the
   // name the operator gave.
-  if (settings->output.replaceContents(settings->input)) settings->output.write(report);
+  if (settings->output->replaceContents()) settings->output->write(report);
 
-  settings->input.close();
-  if (!settings->output.close()) {
+  settings->input->close();
+  if (!settings->output->close()) {
     console.print(" Failed to write file: " + settings->outputName + " \n");
     return failAfterKey(console);
   }

@@ -2,14 +2,7 @@
 // the closing messages and the final key wait.
 #pragma once
 
-#include <cstdint>
-#include <optional>
-#include <string>
-
-#include "kelmor/spectrum.h"
-#include "os/files.h"
-#include "run/console.h"
-#include "run/replies.h"
+#include "kelmor/io.h"
 
 namespace kelmor {
 
@@ -18,26 +11,8 @@ inline constexpr int kExitDone = 0;    // the report was written, no warning abo
 inline constexpr int kExitFailed = 1;  // a file failed to open, read or write
 inline constexpr int kExitWarned = 2;  // the report was written; a data warning was printed
 
-// The banner's contact address.
-inline constexpr const char* kContactAddress = "kelmor@halvane.org";
-
-struct RunSettings {
-  std::string inputName;
-  std::int32_t headerLines = 0;
-  AmplitudeFormat amplitudeFormat = AmplitudeFormat::Rms;
-  OutputFormat outputFormat = OutputFormat::OneThirdOctave;
-  std::string outputName;
-  InputFile input;
-  OutputFile output;
-};
-
-// Greets the operator, asks the five questions and opens both files. A reply that does not
-// parse leaves its field at the initial value (0 lines; the formats then become 2). When a file
-// fails to open, the failure is printed, no further question is asked, whatever was opened is
-// closed, and nullopt is returned.
-std::optional<RunSettings> askSettings(Console& console, ReplyReader& replies);
-
-// Performs one conversion and returns the exit status.
-int runConversion(Console& console, ByteSource& replySource);
+// Performs one conversion: the replies from `replySource`, the files opened in `files`. Returns
+// the exit status.
+int runConversion(Console& console, ByteSource& replySource, FileSystem& files);
 
 }  // namespace kelmor

@@ -1,4 +1,5 @@
-// Entry point: wires standard input, standard output and the terminal to one run.
+// Entry point: wires standard input, standard output, the terminal and the file system of this
+// platform to one run.
 #include "os/files.h"
 #include "os/process.h"
 #include "os/terminal_console.h"
@@ -9,5 +10,6 @@ int main() {
   kelmor::ignoreWriteSignals();
   kelmor::TerminalConsole console;
   kelmor::FdSource standardInput(0);
-  return kelmor::runConversion(console, standardInput);
+  kelmor::PlatformFileSystem files;
+  return kelmor::runConversion(console, standardInput, files);
 }

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "spectrum/byte_source.h"
+#include "kelmor/io.h"
 
 namespace kelmor {
 

@@ -22,8 +22,8 @@
 #include <string>
 #include <string_view>
 
+#include "kelmor/io.h"
 #include "kelmor/spectrum.h"
-#include "spectrum/byte_source.h"
 
 namespace kelmor {
 

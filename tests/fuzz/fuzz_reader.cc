@@ -7,6 +7,7 @@
 
 #include "reference_reader.h"
 #include "spectrum/reader.h"
+#include "string_source.h"
 #include "test_support.h"
 
 namespace {

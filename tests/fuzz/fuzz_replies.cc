@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "run/replies.h"
+#include "string_source.h"
 #include "text/characters.h"
 
 namespace {

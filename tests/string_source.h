@@ -1,4 +1,4 @@
-// A pull interface for bytes, so that parsers can run over files, pipes and strings alike.
+// Bytes from a string, for parsers under test and benchmarks.
 #pragma once
 
 #include <algorithm>
@@ -6,15 +6,9 @@
 #include <cstring>
 #include <string_view>
 
-namespace kelmor {
+#include "kelmor/io.h"
 
-class ByteSource {
- public:
-  virtual ~ByteSource() = default;
-  // Reads up to `size` bytes into `buffer`. Returns the number of bytes read (at least 1),
-  // 0 at the end of the input, or -1 after a read error. Blocks only until some bytes arrive.
-  virtual std::ptrdiff_t read(char* buffer, std::size_t size) = 0;
-};
+namespace kelmor {
 
 // Serves a string, at most `chunk` bytes per read (small chunks exercise refills in tests).
 class StringSource final : public ByteSource {
