@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <string>
+#include <string_view>
 
 namespace kelmor {
 namespace {
@@ -30,11 +30,42 @@ Digits digits17(double magnitude) {
   return out;
 }
 
+// A string of fixed capacity, room for the widest result: formatting allocates nothing.
+class Chars {
+ public:
+  std::size_t size() const { return size_; }
+  char& operator[](std::size_t i) { return chars_[i]; }
+  std::string_view view() const { return {chars_.data(), size_}; }
+  void push(char c) { chars_[size_++] = c; }
+  void append(std::string_view text) {
+    std::copy(text.begin(), text.end(), chars_.data() + size_);
+    size_ += text.size();
+  }
+  // Cuts to `size`, or fills up to it with `fill`.
+  void resize(std::size_t size, char fill) {
+    for (; size_ < size; ++size_)
+      chars_[size_] = fill;
+    size_ = size;
+  }
+  // Puts `count` copies of `fill` in front.
+  void prepend(std::size_t count, char fill) {
+    for (std::size_t i = size_; i-- > 0;)
+      chars_[i + count] = chars_[i];
+    for (std::size_t i = 0; i < count; ++i)
+      chars_[i] = fill;
+    size_ += count;
+  }
+
+ private:
+  std::array<char, FormattedNumber{}.chars.size()> chars_{};
+  std::size_t size_ = 0;
+};
+
 // Rounds the digit string `s` half up to its first `keep` digits (keep >= 0), looking only at
 // the first dropped digit. Returns true when the carry ran out of the front ("99" -> "100").
-bool roundHalfUp(std::string& s, std::size_t keep) {
+bool roundHalfUp(Chars& s, std::size_t keep) {
   const bool up = keep < s.size() && s[keep] >= '5';
-  s.resize(keep);
+  s.resize(keep, '0');
   if (!up) return false;
   for (std::size_t i = keep; i-- > 0;) {
     if (s[i] != '9') {
@@ -43,7 +74,7 @@ bool roundHalfUp(std::string& s, std::size_t keep) {
     }
     s[i] = '0';
   }
-  s.insert(s.begin(), '1');
+  s.prepend(1, '1');
   return true;
 }
 
@@ -70,11 +101,12 @@ FormattedNumber formatScientific(double value, int width, int decimals) {
   if (const std::string_view text = nonFinite(value); !text.empty()) return padded(text, width);
   const auto places = static_cast<std::size_t>(std::clamp(decimals, 0, kMaxDecimals));
   const Digits digits = digits17(std::fabs(value));
-  std::string s(digits.d.begin(), digits.d.end());
+  Chars s;
+  s.append(std::string_view(digits.d.data(), digits.d.size()));
   int exponent = digits.exponent;
   if (places + 1 < s.size()) {
     if (roundHalfUp(s, places + 1)) {
-      s.pop_back();  // "1000" for "9999": one digit too many, and the exponent grows
+      s.resize(s.size() - 1, '0');  // "1000" for "9999": one digit too many, the exponent grows
       ++exponent;
     }
   } else {
@@ -82,18 +114,20 @@ FormattedNumber formatScientific(double value, int width, int decimals) {
   }
   if (value == 0) exponent = 0;
 
-  std::string body;
-  if (std::signbit(value)) body += '-';
-  body += s[0];
+  Chars body;
+  if (std::signbit(value)) body.push('-');
+  body.push(s[0]);
   if (places > 0) {
-    body += '.';
-    body.append(s, 1);
+    body.push('.');
+    body.append(s.view().substr(1));
   }
-  body += exponent < 0 ? "e-" : "e+";
-  std::string exp = std::to_string(exponent < 0 ? -exponent : exponent);
-  if (exp.size() < 3) exp.insert(0, 3 - exp.size(), '0');
-  body += exp;
-  return padded(body, width);
+  body.append(exponent < 0 ? "e-" : "e+");
+  // At least three exponent digits; a double's decimal exponent has at most three.
+  const int magnitude = exponent < 0 ? -exponent : exponent;
+  body.push(static_cast<char>('0' + magnitude / 100));
+  body.push(static_cast<char>('0' + magnitude / 10 % 10));
+  body.push(static_cast<char>('0' + magnitude % 10));
+  return padded(body.view(), width);
 }
 
 FormattedNumber formatFixed(double value, int width, int decimals) {
@@ -102,28 +136,28 @@ FormattedNumber formatFixed(double value, int width, int decimals) {
   const Digits digits = digits17(std::fabs(value));
   // The digits kept are those at 10^-places and above: exponent + places + 1 of them.
   const int keep = value == 0 ? 0 : digits.exponent + places + 1;
-  std::string s;  // the kept digits: the value in units of 10^-places
+  Chars s;  // the kept digits: the value in units of 10^-places
   if (keep >= 0) {
-    s.assign(digits.d.begin(), digits.d.end());
+    s.append(std::string_view(digits.d.data(), digits.d.size()));
     if (keep < kSignificant) {
       roundHalfUp(s, static_cast<std::size_t>(keep));
     } else {
-      s.append(static_cast<std::size_t>(keep - kSignificant), '0');
+      s.resize(static_cast<std::size_t>(keep), '0');
     }
   }
   // At least one integer digit; decimals below the leading digit are zeros.
   const auto minimum = static_cast<std::size_t>(places) + 1;
-  if (s.size() < minimum) s.insert(0, minimum - s.size(), '0');
+  if (s.size() < minimum) s.prepend(minimum - s.size(), '0');
 
-  std::string body;
-  if (std::signbit(value)) body += '-';
+  Chars body;
+  if (std::signbit(value)) body.push('-');
   const std::size_t integerDigits = s.size() - static_cast<std::size_t>(places);
-  body.append(s, 0, integerDigits);
+  body.append(s.view().substr(0, integerDigits));
   if (places > 0) {
-    body += '.';
-    body.append(s, integerDigits);
+    body.push('.');
+    body.append(s.view().substr(integerDigits));
   }
-  return padded(body, width);
+  return padded(body.view(), width);
 }
 
 }  // namespace kelmor

@@ -4,8 +4,9 @@
 //   1.0313e+000 and 0.295375 gives 2.9538e-001, where printf gives 1.0312 and 2.9537.
 // - the exponent of %e always has at least three digits (e+000, e-001, e+308).
 // Infinities and NaN print as "inf", "-inf" and "nan", right-aligned in the field.
-// Formatting always succeeds; `decimals` is clamped to [0, kMaxDecimals] and `width` to
-// [0, kMaxWidth]. A result wider than the field is not cut.
+// Formatting always succeeds and allocates nothing: the result is held in FormattedNumber's own
+// array. `decimals` is clamped to [0, kMaxDecimals] and `width` to [0, kMaxWidth]. A result
+// wider than the field is not cut.
 #pragma once
 
 #include <array>
