@@ -335,17 +335,7 @@ INSTANTIATE_TEST_SUITE_P(Inputs, PromptByPromptTest,
                          });
 
 // Tests that limit the program's memory cannot run under AddressSanitizer's shadow memory.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kAddressSanitizer = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kAddressSanitizer = true;
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
+constexpr bool kAddressSanitizer = KELMOR_SANITIZED;
 
 // Runs under a limit or without standard input: how each ends.
 struct LimitCase {
