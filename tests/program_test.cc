@@ -405,6 +405,35 @@ TEST(Program, LargeSpectrumInLittleMemory) {
   EXPECT_EQ(readFile(dir / "out.txt"), expected + test::reportRecord("125.00", "2.4495e+003"));
 }
 
+// A number of 300 million digits from a pipe is read right in constant memory: a benchmark-style
+// row that measures memory, not time.
+TEST(Program, LongNumberFromAPipeInConstantMemory) {
+  if (kAddressSanitizer) GTEST_SKIP() << "AddressSanitizer's memory is not the program's";
+  TempDir dir;
+  ASSERT_EQ(::mkfifo((dir / "in.fifo").c_str(), 0600), 0);
+  std::thread writer([&dir] {
+    const int fd = test::openFifoWriter(dir / "in.fifo", std::chrono::seconds(10));
+    if (fd < 0) return;
+    const std::string zeros(std::size_t{1} << 20, '0');
+    bool written = ::write(fd, "1", 1) == 1;
+    for (int i = 0; i < 300 && written; ++i)
+      written = test::writeAll(fd, zeros);
+    const std::string rest = "e-314572800 5\n150 1\n";
+    if (written) (void)test::writeAll(fd, rest);
+    ::close(fd);
+  });
+  const auto run = runKelmor("in.fifo 0 2 1 out.txt", dir.path());
+  writer.join();
+  EXPECT_TRUE(run.output.ends_with(kClosing)) << run.output;
+  EXPECT_EQ(run.exitStatus, kExitDone);
+  // 1 Hz lies below the octave bands; 150 Hz alone in the 125 Hz band.
+  std::string expected;
+  for (const char* centre : {"2.00", "4.00", "8.00", "16.00", "31.50", "63.00"})
+    expected += test::reportRecord(centre, "0.0000e+000");
+  EXPECT_EQ(readFile(dir / "out.txt"), expected + test::reportRecord("125.00", "1.0000e+000"));
+  EXPECT_LT(run.peakMemoryKiB, 16 * 1024);
+}
+
 // The console's reader goes away before the last reply (`kelmor < replies | head -n 3`): the
 // run goes on and writes the whole report.
 TEST(Program, ConsoleReaderGoneStillWritesTheReport) {

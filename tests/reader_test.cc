@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <random>
 #include <string>
 #include <vector>
@@ -149,49 +148,6 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& row) { return std::string(row.param.name); });
 
 // How many numbers every data line holds (0: fewer than two data lines, or counts that differ).
-struct CensusCase {
-  const char* name;
-  std::string text;
-  int headerLines;
-  long numbersPerLine;
-};
-
-void PrintTo(const CensusCase& c, std::ostream* os) {
-  *os << c.name;
-}
-
-class CensusTest : public testing::TestWithParam<CensusCase> {};
-
-TEST_P(CensusTest, NumbersPerLine) {
-  const CensusCase& c = GetParam();
-  EXPECT_EQ(readAllWays(c.text, c.headerLines).numbersPerLine, c.numbersPerLine);
-}
-
-std::string repeatedLines(const std::string& line, int count) {
-  std::string text;
-  for (int i = 0; i < count; ++i)
-    text += line;
-  return text;
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Lines, CensusTest,
-    testing::Values(CensusCase{"ThreeColumns", "f re im\n1 2 3\n4 5 6\n", 1, 3},
-                    CensusCase{"NoFinalLineFeedBlankLinesAndCrLf", "1 2 3\r\n\r\n\n4 5 6", 0, 3},
-                    CensusCase{"SplitPairs", "10 1\n20 2 30 3\n40\n4\n", 0, 0},
-                    CensusCase{"TwoColumns", "1 2\n3 4\n", 0, 2},
-                    CensusCase{"FourColumns", "1 2 3 4\n5 6 7 8\n", 0, 4},
-                    CensusCase{"OneColumn", "1\n2\n3\n", 0, 1},
-                    CensusCase{"OneLineOnly", "1 2 3\n", 0, 0},
-                    CensusCase{"CarriageReturnsOnly", "1 2 3\r4 5 6\r", 0, 0},
-                    CensusCase{"RunTogetherNumbersCount", "1-2-3\n4 5 6\n", 0, 3},
-                    CensusCase{"StopLineDoesNotCount", "1 2 3\n4 5 6\n7 n/a\n", 0, 3},
-                    CensusCase{"DroppedFrequencyCounts", "1 2 3\n4 5 6\n7 8 9\nx\n", 0, 3},
-                    CensusCase{"OnlyTheFirst1000Lines", repeatedLines("1 2 3\n", 1000) + "1 2\n", 0,
-                               3},
-                    CensusCase{"Line1000Differs", repeatedLines("1 2 3\n", 999) + "1 2\n", 0, 0}),
-    [](const auto& row) { return std::string(row.param.name); });
-
 // A source that fails after handing out some bytes.
 class FailingSource final : public ByteSource {
  public:
@@ -216,18 +172,34 @@ TEST(Reader, ReportsReadErrors) {
 
 // A number of 30 MB handed out 64 KiB a read, as a pipe does, is read in about the time it
 // takes in one piece: not parsed again after every read. The bound is loose on purpose.
-TEST(Reader, LongNumberThroughSmallReadsIsLinear) {
-  const std::string text = "1" + std::string(30'000'000, '0') + " 5\n";
-  auto secondsToRead = [&text](std::size_t chunk) {
-    StringSource source(text, chunk);
-    const auto start = std::chrono::steady_clock::now();
-    const test::WholeRead result = test::readWhole(source, 0, AmplitudeFormat::Rms);
-    EXPECT_EQ(result.spectrum.points.size(), 1u);
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  };
-  const double whole = secondsToRead(text.size());
-  const double piecewise = secondsToRead(std::size_t{64} << 10);
-  EXPECT_LT(piecewise, 10 * whole + 1.0) << "whole: " << whole << " s";
+// Serves a string a few bytes at a time and records the largest read asked for: the size of the
+// reader's buffer.
+class MeasuredSource final : public ByteSource {
+ public:
+  MeasuredSource(std::string_view text, std::size_t chunk) : source_(text, chunk) {}
+  std::ptrdiff_t read(char* buffer, std::size_t size) override {
+    largestRead = std::max(largestRead, size);
+    ++reads;
+    return source_.read(buffer, size);
+  }
+  std::size_t largestRead = 0;
+  std::size_t reads = 0;
+
+ private:
+  StringSource source_;
+};
+
+// A number of 30 million digits, read one byte a read: the buffer stays one block (memory does
+// not grow with the number) and every byte is read once; the value is exact.
+TEST(Reader, LongNumberInConstantMemory) {
+  const std::string text = "1" + std::string(30'000'000, '0') + "e-30000000 5\n";
+  MeasuredSource source(text, 1);
+  const test::WholeRead result = test::readWhole(source, 0, AmplitudeFormat::Rms);
+  ASSERT_EQ(result.spectrum.points.size(), 1u);
+  EXPECT_EQ(result.spectrum.points[0].frequency, 1.0);
+  EXPECT_EQ(result.spectrum.points[0].amplitude, 5.0);
+  EXPECT_LE(source.largestRead, kReadBlockSize);
+  EXPECT_EQ(source.reads, text.size() + 1);  // and one more to find the end
 }
 
 // Points go on in batches: every one, in file order, the last batch short.

@@ -161,8 +161,9 @@ ProgramRun ChildProgram::finish(std::chrono::milliseconds timeout) {
   while (leftUntil(deadline).count() > 0 && collect(leftUntil(deadline))) {
   }
   int status = 0;
+  struct rusage usage {};
   // The child may close its output and still run: the deadline holds here too.
-  while (::waitpid(pid_, &status, WNOHANG) != pid_) {
+  while (::wait4(pid_, &status, WNOHANG, &usage) != pid_) {
     if (leftUntil(deadline).count() <= 0) {
       run.timedOut = true;
       ::kill(-pid_, SIGKILL);
@@ -174,8 +175,25 @@ ProgramRun ChildProgram::finish(std::chrono::milliseconds timeout) {
   }
   pid_ = -1;
   if (WIFEXITED(status) && !run.timedOut) run.exitStatus = WEXITSTATUS(status);
+  run.peakMemoryKiB = usage.ru_maxrss;
   run.output = output_;
   return run;
+}
+
+bool writeAll(int fd, std::string_view text) {
+  while (!text.empty()) {
+    const ssize_t put = ::write(fd, text.data(), text.size());
+    if (put < 0 && errno == EINTR) continue;
+    if (put < 0 && errno == EAGAIN) {  // a non-blocking descriptor (openFifoWriter's): wait
+      struct pollfd ready {
+        fd, POLLOUT, 0
+      };
+      if (::poll(&ready, 1, 10000) == 1) continue;
+    }
+    if (put <= 0) return false;
+    text.remove_prefix(static_cast<std::size_t>(put));
+  }
+  return true;
 }
 
 ProgramRun runProgram(const std::string& program, std::string_view input,

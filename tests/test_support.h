@@ -82,11 +82,15 @@ std::string readFile(const std::filesystem::path& path);
 // within `timeout` (never blocks beyond it).
 int openFifoWriter(const std::filesystem::path& fifo, std::chrono::milliseconds timeout);
 void writeFile(const std::filesystem::path& path, std::string_view content);
+// Writes all of `text` to `fd` (a pipe may take it piecewise, a non-blocking one is waited on for
+// at most 10 s at a time); false on an error.
+bool writeAll(int fd, std::string_view text);
 
 struct ProgramRun {
   int exitStatus = -1;  // the exit status, or -1 when killed or timed out
   bool timedOut = false;
-  std::string output;  // everything written to standard output
+  std::string output;      // everything written to standard output
+  long peakMemoryKiB = 0;  // the largest resident set, in KiB (Linux)
 };
 
 // A program started in `workDir` in a new session (no controlling terminal), with pipes for

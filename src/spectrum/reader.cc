@@ -9,6 +9,7 @@
 
 #include "text/characters.h"
 #include "text/data_number.h"
+#include "text/long_number.h"
 #include "text/shown_text.h"
 
 namespace kelmor {
@@ -69,16 +70,29 @@ class Scanner {
     begin_ = static_cast<std::size_t>(p - buf_.data());
   }
 
-  // Makes at least `count` unconsumed bytes available unless the input ends first.
-  // Returns the number available. Moves the window: pointers from first()/last() go stale.
+  std::size_t capacity() const { return buf_.size(); }
+  std::size_t available() const { return end_ - begin_; }
+
+  // Consumes up to `p` without showing the bytes to the observer: the inside of a long number,
+  // which holds no line feed.
+  void skipTo(const char* p) { begin_ = static_cast<std::size_t>(p - buf_.data()); }
+
+  // Shows a stand-in for a number that was not shown whole: one number on the current line.
+  void showNumberStandIn() {
+    if (observer_ != nullptr) observer_->dataBytes("0");
+  }
+
+  // Makes at least `count` unconsumed bytes available (at most the capacity) unless the input
+  // ends first. Returns the number available. Moves the window: pointers from first()/last() go
+  // stale. The buffer never grows: memory stays one block whatever the input.
   std::size_t want(std::size_t count) {
+    count = std::min(count, buf_.size());
     while (end_ - begin_ < count && !ended_) {
       if (begin_ > 0 && (end_ == buf_.size() || buf_.size() - begin_ < count)) {
         std::memmove(buf_.data(), buf_.data() + begin_, end_ - begin_);
         end_ -= begin_;
         begin_ = 0;
       }
-      if (end_ == buf_.size()) buf_.resize(buf_.size() * 2);  // one number longer than a block
       const std::ptrdiff_t got = source_.read(buf_.data() + end_, buf_.size() - end_);
       if (got > 0) {
         end_ += static_cast<std::size_t>(got);
@@ -208,6 +222,22 @@ void skipHeader(Scanner& scan, std::int32_t headerLines, ReadObserver& observer)
   }
 }
 
+// Reads the number at the start of the window, which is longer than a quarter of the buffer, a
+// piece at a time: each byte is looked at once and memory does not grow with its length.
+double readLongNumber(Scanner& scan) {
+  LongNumber number;
+  for (;;) {
+    const LongNumber::Fed fed = number.feed(scan.first(), scan.last());
+    scan.skipTo(fed.next);
+    if (fed.ended) break;
+    // What is held is an exponent marker waiting for its digit; the input may end first.
+    const std::size_t held = scan.available();
+    if (scan.want(held + 1) == held) break;
+  }
+  scan.showNumberStandIn();
+  return number.value();
+}
+
 void readPoints(Scanner& scan, PointSink& sink, ReadObserver& observer,
                 SpectrumReadResult& result) {
   scan.showDataTo(observer);
@@ -229,10 +259,20 @@ void readPoints(Scanner& scan, PointSink& sink, ReadObserver& observer,
       observer.dataEnded(false);
       break;
     }
-    // What is left is the start of a number. Asking for twice as much lets a number longer
-    // than the window grow it geometrically, so it is parsed again a few times, not once per
-    // read (a pipe hands out 64 KiB a read): reading stays linear in the input's size.
+    // What is left is the start of a number. Asking for twice as much parses it again a few
+    // times at most, not once per read (a pipe hands out 64 KiB a read); past a quarter of the
+    // buffer it is read piecewise. Either way reading stays linear in the input's size.
     const auto left = static_cast<std::size_t>(last - p);
+    if (left >= scan.capacity() / 4) {
+      const double value = readLongNumber(scan);
+      if (pending.waiting) {
+        pending.waiting = false;
+        sink.add(pending.frequency, value);
+      } else {
+        pending = {value, true};
+      }
+      continue;
+    }
     scan.want(std::max(2 * left, left + 1));
   }
   if (pending.waiting) sink.add(pending.frequency, 0.0);
@@ -251,7 +291,7 @@ SpectrumReadResult readSpectrum(ByteSource& input, std::int32_t headerLines, Amp
     readPoints(scan, sink, observer, result);
     result.readError = scan.failed();
   } catch (const std::bad_alloc&) {
-    result.readError = true;  // a single number longer than memory
+    result.readError = true;  // the reader's buffer did not fit in memory
   }
   result.points = sink.flush();
   return result;

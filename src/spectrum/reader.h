@@ -12,8 +12,8 @@
 // - An observer sees the file's structure as it is met (ReadObserver): the skipped header
 //   lines and the data bytes consumed, for the data checks.
 // - The input is read once, in blocks of `blockSize` bytes. Memory holds one block and one
-//   batch of points, whatever the size of the input (and a number, only when one is longer
-//   than a block).
+//   batch of points, whatever the size of the input: a number longer than a quarter of a block
+//   is read a piece at a time (long_number.h) and shown to the observer as "0".
 #pragma once
 
 #include <cstddef>
