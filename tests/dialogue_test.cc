@@ -125,6 +125,28 @@ std::string doubling(int count) {  // 1, 2, 4, ... Hz
   return text;
 }
 
+std::string below(int count, int points, const char* lowest) {
+  return "\n\n Warning: " + std::to_string(count) + " of " + std::to_string(points) +
+         " points lie below the lowest band, which starts at " + lowest + " Hz. \n";
+}
+std::string turns(int count) {
+  return "\n\n Warning: the frequencies turn back " + std::to_string(count) +
+         " times; are the numbers frequency and amplitude pairs? \n";
+}
+std::string repeatedText(const std::string& text, int count) {
+  std::string all;
+  for (int i = 0; i < count; ++i)
+    all += text;
+  return all;
+}
+// 100, 200, 100, ... Hz: count points, count - 2 turns.
+std::string zigzag(int count) {
+  std::string text;
+  for (int i = 0; i < count; ++i)
+    text += i % 2 == 0 ? "100 1\n" : "200 1\n";
+  return text;
+}
+
 std::string columns(int count) {
   return "\n\n Warning: every data line holds " + std::to_string(count) +
          " numbers; they are read two at a time, across lines. \n";
@@ -139,8 +161,15 @@ INSTANTIATE_TEST_SUITE_P(
         WarningCase{"HeaderCountTakesAll", "a\n100 1\n", "2 2 1 out.txt", kNoPointOctave},
         WarningCase{"CarriageReturnLineEndsAreOneHeaderLine", "f a\r100 1\r150 1\r",
                     "1 2 2 out.txt", kNoPointThird},
-        WarningCase{"ThreeColumns", "100 1 0\n150 1 0\n", "0 2 1 out.txt", columns(3)},
-        WarningCase{"FiveColumns", "1 100 1 0 0\n2 150 1 0 0\n", "0 2 1 out.txt", columns(5)},
+        // Read in pairs, the columns put most "frequencies" below the bands too.
+        WarningCase{"ThreeColumns", "100 1 0\n150 1 0\n", "0 2 1 out.txt",
+                    columns(3) + below(2, 3, "1.41")},
+        WarningCase{"FiveColumns", "1 100 1 0 0\n2 150 1 0 0\n", "0 2 1 out.txt",
+                    columns(5) + below(4, 5, "1.41")},
+        // An old Mac export: carriage returns alone end the lines.
+        WarningCase{"ThreeColumnsCarriageReturnsOnly", "100 1 0\r150 1 0\r", "0 2 1 out.txt",
+                    columns(3) + below(2, 3, "1.41")},
+        WarningCase{"TwoColumnsCarriageReturnsOnly", "100 1\r150 1\r", "0 2 1 out.txt", ""},
         WarningCase{"AllThreeInOrder", "0.5 0 0\n0.5 0 0\n0.5 x\n", "0 2 1 out.txt",
                     "\n\n Warning: reading stopped at line 3, where \"x\" is not a number. \n"
                     " Points used: 3 \n" +
@@ -148,7 +177,8 @@ INSTANTIATE_TEST_SUITE_P(
         WarningCase{"SplitPairsDoNotWarn", "10 1\n20 2 30 3\n40\n4\n", "0 2 1 out.txt", ""},
         WarningCase{"FourColumnsDoNotWarn", "100 1 150 1\n200 1 250 1\n", "0 2 1 out.txt", ""},
         WarningCase{"OneColumnDoesNotWarn", "100\n1\n150\n1\n", "0 2 1 out.txt", ""},
-        WarningCase{"MixedCountsDoNotWarn", "100 1 0\n150 1\n", "0 2 1 out.txt", ""},
+        WarningCase{"MixedCountsDoNotWarn", "100 1 0\n150 1\n", "0 2 1 out.txt",
+                    below(2, 3, "1.41")},
         // Levels and densities named in the header: the word of the leftmost match, as shown.
         WarningCase{"DecibelsInTheHeading", "Frequency (Hz)\tLevel (dB)\n100 -20\n150 -30\n",
                     "1 2 1 out.txt", header("(dB)") + belowZero("amplitudes", 2, 2)},
@@ -159,7 +189,22 @@ INSTANTIATE_TEST_SUITE_P(
         WarningCase{"DecibelAfterALetterIsNoMatch", "IdB feedback dBV\n100 1\n150 1\n",
                     "1 2 1 out.txt", header("dBV")},
         WarningCase{"SqrtHertz", "freq g/\xE2\x88\x9AHz\n100 1\n150 1\n", "1 2 1 out.txt",
-                    header("g/???Hz")},
+                    header("g/\xE2\x88\x9AHz")},
+        // Frequencies in kilohertz; a quantity and its unit (ISO 80000) is no density.
+        WarningCase{"Kilohertz", "Frequency (KHz)\tAmplitude\n0.1 1\n0.15 1\n", "1 2 1 out.txt",
+                    header("(KHz)") + kNoPointOctave},
+        WarningCase{"QuantityAndUnit", "Frequency/Hz  Amplitude/V\n100 1\n150 1\n", "1 2 1 out.txt",
+                    ""},
+        // Headings in other scripts are shown as they are; a direction override is not.
+        WarningCase{"JapaneseHeading",
+                    "\xE5\x91\xA8\xE6\xB3\xA2\xE6\x95\xB0 \xE3\x83\xAC\xE3\x83\x99"
+                    "\xE3\x83\xAB(dB)\n100 1\n150 1\n",
+                    "1 2 1 out.txt", header("\xE3\x83\xAC\xE3\x83\x99\xE3\x83\xAB(dB)")},
+        WarningCase{"DirectionOverrideInTheHeading", "f \xE2\x80\xAE(dB)\n100 1\n150 1\n",
+                    "1 2 1 out.txt",
+                    header("?"
+                           "?"
+                           "?(dB)")},
         WarningCase{"LongWordIsCut", "Level_in_dB_re_1_micropascal_at_1_m\n100 1\n150 1\n",
                     "1 2 1 out.txt", header("Level_in_dB_re_1_micropascal_at_...")},
         WarningCase{"LastNonBlankHeaderLineCounts", "f PSD\n \t\n100 1\n150 1\n", "2 2 1 out.txt",
@@ -181,7 +226,8 @@ INSTANTIATE_TEST_SUITE_P(
         WarningCase{"HeaderWarningComesInstead", "f dB\n100 1\n150 1\n", "1 2 1 out.txt",
                     header("dB"), "a_psd.txt"},
         WarningCase{"SpectrumName", kSpectrumLines, "0 2 1 out.txt", "", "spectrum.txt"},
-        WarningCase{"AsdName", kSpectrumLines, "0 2 1 out.txt", "", "asd.txt"},
+        WarningCase{"AsdName", kSpectrumLines, "0 2 1 out.txt", named("noise_asd.txt"),
+                    "noise_asd.txt"},
         WarningCase{"PsdInsideAName", kSpectrumLines, "0 2 1 out.txt", "", "lapsdx.txt"},
         // Points below zero, counted as handed on: not a frequency dropped for a bad amplitude,
         // but a last frequency without amplitude.
@@ -210,12 +256,30 @@ INSTANTIATE_TEST_SUITE_P(
         WarningCase{"IncreasingThenDecreasing",
                     doubling(10) + linesAt({900, 800, 700, 600, 500, 400, 300, 200, 100}),
                     "0 2 1 out.txt", ""},
+        // Frequencies that keep turning back: more than 8 turns.
+        WarningCase{"NineTurns", zigzag(11), "0 2 1 out.txt", turns(9)},
+        WarningCase{"EightTurnsDoNotWarn", zigzag(10), "0 2 1 out.txt", ""},
+        // Most points below the lowest band: more than half.
+        WarningCase{"MostPointsBelowTheBands", linesAt({0.5, 1, 1.2, 100, 150}), "0 2 1 out.txt",
+                    below(3, 5, "1.41")},
+        WarningCase{"HalfBelowDoesNotWarn", linesAt({0.5, 1, 100, 150}), "0 2 1 out.txt", ""},
         // Every new warning, in order, after the two of reading.
         WarningCase{"AllInOrder", "f dB\n-2 -1\n-1 -1\n" + doubling(17) + "x\n", "1 2 1 out.txt",
                     "\n\n Warning: reading stopped at line 21, where \"x\" is not a number. \n"
                     " Points used: 19 \n" +
                         header("dB") + belowZero("frequencies", 2, 19) +
-                        belowZero("amplitudes", 2, 19) + spaced("2.0000e+000", "2.0480e+003")}),
+                        belowZero("amplitudes", 2, 19) + spaced("2.0000e+000", "2.0480e+003")},
+        // And with the two signs of order and place.
+        WarningCase{"AllNewInOrder",
+                    "f dB\n-2 -1\n-1 -1\n" + linesAt({0.1, 0.2, 0.3, 0.4, 0.5, 0.6, 0.7}) +
+                        repeatedText("0.8 1\n", 30) + zigzag(11) +
+                        linesAt({1000, 2000, 3000, 4000, 5000, 6000, 7000, 8000, 9000}) + "x\n",
+                    "1 2 1 out.txt",
+                    "\n\n Warning: reading stopped at line 61, where \"x\" is not a number. \n"
+                    " Points used: 59 \n" +
+                        header("dB") + belowZero("frequencies", 2, 59) +
+                        belowZero("amplitudes", 2, 59) + turns(10) +
+                        spaced("1.0000e-001", "1.0000e+003") + below(37, 59, "1.41")}),
     [](const auto& row) { return std::string(row.param.name); });
 
 // Format replies other than 1 or 2, and failed ones, mean 2: one-third octaves of RMS levels.

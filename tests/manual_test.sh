@@ -32,6 +32,8 @@ printf '0 1\n' > outside.txt
 printf 'f dB\n-1 -1\n' > decibels.txt
 printf '100 1\n' > noise_psd.txt
 awk 'BEGIN { for (i = 0; i < 17; i++) print 2 ^ i, 1 }' > doubling.txt
+awk 'BEGIN { for (i = 0; i < 11; i++) print 100 + 100 * (i % 2), 1 }' > zigzag.txt
+printf '0.1 1\n0.2 1\n100 1\n' > low.txt
 run() { printf '%s\n' "$1" | setsid timeout 20 "$kelmor" >> console.txt || true; }
 run 'in.txt 0 2 1 out.txt'
 run 'in.txt 2 1.0 1 out.txt'
@@ -47,6 +49,8 @@ run 'outside.txt 0 2 1 out.txt'
 run 'decibels.txt 1 2 1 out.txt'
 run 'noise_psd.txt 0 2 1 out.txt'
 run 'doubling.txt 0 2 1 out.txt'
+run 'zigzag.txt 0 2 1 out.txt'
+run 'low.txt 0 2 1 out.txt'
 (ulimit -v 65536; head -c 100000000 /dev/zero | tr '\0' n | setsid timeout 20 "$kelmor" \
   >> console.txt) || true
 sed -e 's/^ *//' -e 's/ *$//' console.txt > printed.txt
@@ -64,6 +68,7 @@ while IFS= read -r message; do
   pattern=$(printf '%s' "$message" | sed -e 's/[][\.*^$+?(){}|/]/\\&/g' \
     -e 's/: name$/: .+/' -e 's/line n,/line [0-9]+,/' -e 's/"word"/".+"/' \
     -e 's/holds k numbers/holds [0-9]+ numbers/' -e 's/low Hz to high Hz/[0-9.]+ Hz to [0-9.]+ Hz/' -e 's/Warning: k of n /Warning: [0-9]+ of [0-9]+ /' \
+    -e 's/turn back k times/turn back [0-9]+ times/' -e 's/starts at low Hz/starts at [0-9.]+ Hz/' \
     -e 's/lie start Hz apart at the start and end Hz/lie [0-9.e+-]+ Hz apart at the start and [0-9.e+-]+ Hz/')
   if ! grep -Eqx -- "$pattern" printed.txt; then
     echo "the manual page quotes a message the program does not print: $message"

@@ -139,15 +139,15 @@ INSTANTIATE_TEST_SUITE_P(
                  1,
                  "bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb",
                  {}},
+        // Control bytes as '?', a UTF-8 letter as it is.
         StopCase{"ControlAndHighBytes",
                  std::string("1 2\n\n\x01\x7f\xc3\xa9z\0q 5", 14),
                  0,
                  3,
-                 "????z?q",
+                 "??\xc3\xa9z?q",
                  {{1, 2}}}),
     [](const auto& row) { return std::string(row.param.name); });
 
-// How many numbers every data line holds (0: fewer than two data lines, or counts that differ).
 // A source that fails after handing out some bytes.
 class FailingSource final : public ByteSource {
  public:

@@ -14,6 +14,10 @@ struct WordCase {
   const char* word;  // the word of the leftmost match, or nullptr for none
 };
 
+void PrintTo(const WordCase& c, std::ostream* os) {
+  *os << c.heading;
+}
+
 class UnitWordTest : public testing::TestWithParam<WordCase> {};
 
 TEST_P(UnitWordTest, LeftmostMatch) {
@@ -38,6 +42,20 @@ INSTANTIATE_TEST_SUITE_P(
         WordCase{"freq g/\xE2\x88\x9AHz", "g/\xE2\x88\x9AHz"}, WordCase{"V/sqrt(Hz)", "V/sqrt(Hz)"},
         WordCase{"f PSD", "PSD"}, WordCase{"f [ASD]", "[ASD]"}, WordCase{"PSDs LAPSD", nullptr},
         WordCase{"f g/rtHz ASD", "g/rtHz"},
+        // Decibels in any case.
+        WordCase{"Magnitude (db)", "(db)"}, WordCase{"LEVEL DB", "DB"}, WordCase{"x Db", "Db"},
+        // A quantity and its unit is no density; a unit per hertz is.
+        WordCase{"Frequency/Hz  Amplitude/V", nullptr}, WordCase{"f/Hz a/V", nullptr},
+        WordCase{"(freq/Hz)", nullptr}, WordCase{"Freq./Hz", nullptr},
+        WordCase{"#Frequency/Hz", nullptr}, WordCase{"Amplitude/V,Frequency/Hz", nullptr},
+        WordCase{"f V/Hz", "V/Hz"}, WordCase{"f dB/Hz", "dB/Hz"},
+        WordCase{"f EU\xC2\xB2/Hz", "EU\xC2\xB2/Hz"}, WordCase{"frequencies/Hz", "frequencies/Hz"},
+        // Frequencies in other units and time columns.
+        WordCase{"Frequency (kHz)", "(kHz)"}, WordCase{"f[KHz]", "f[KHz]"},
+        WordCase{"MHZ ampl", "MHZ"}, WordCase{"f_mHz", "f_mHz"}, WordCase{"ekHz", nullptr},
+        WordCase{"speed [CPM]", "[CPM]"}, WordCase{"rpm", "rpm"}, WordCase{"RPMs", nullptr},
+        WordCase{"TIME,CH1", "TIME,CH1"}, WordCase{"t time", "time"},
+        WordCase{"Time(s)", "Time(s)"}, WordCase{"Timestamp", nullptr}, WordCase{"tIME", nullptr},
         // Amplitudes and hertz alone.
         WordCase{"Frequency (Hz)\tAmplitude (g)", nullptr}, WordCase{"", nullptr}),
     [](const auto& row) { return "Row" + std::to_string(row.index); });
@@ -46,6 +64,10 @@ struct NameCase {
   const char* path;
   bool density;
 };
+
+void PrintTo(const NameCase& c, std::ostream* os) {
+  *os << c.path;
+}
 
 class NameTest : public testing::TestWithParam<NameCase> {};
 
@@ -58,6 +80,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(NameCase{"HALT_psd.txt", true}, NameCase{"flight.psd", true},
                     NameCase{"noise_PSD.txt", true}, NameCase{"dir/data_psd.txt", true},
                     NameCase{"lapsdx.txt", false}, NameCase{"spectrum.txt", false},
+                    NameCase{"noise_asd.txt", true}, NameCase{"curve.ASD", true},
+                    NameCase{"basdx.txt", false},
                     // Only the file's own name counts, not its folder.
                     NameCase{"psd/spectrum.txt", false}, NameCase{"a_psd/b/x.txt", false}),
     [](const auto& row) { return "Row" + std::to_string(row.index); });

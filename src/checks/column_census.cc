@@ -18,6 +18,9 @@ void ColumnCensus::endLine() {
 void ColumnCensus::count(const char* first, const char* last) {
   const char* p = first;
   while (p != last && active()) {
+    // A carriage return ends its line unless a line feed follows, which then ends it.
+    if (carriageReturn_ && *p != '\n') endLine();
+    carriageReturn_ = *p == '\r';
     if (isSpace(*p)) {
       if (*p == '\n') endLine();
       ++p;

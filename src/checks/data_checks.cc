@@ -13,6 +13,7 @@ DataChecks::DataChecks(const BandPlan& plan, std::string_view inputName)
 
 void DataChecks::take(std::span<const SpectrumPoint> points) {
   negatives_.take(points);
+  order_.take(points);
   spacing_.take(points);
   coverage_.take(points);
 }
@@ -51,8 +52,15 @@ std::vector<DataWarning> DataChecks::warnings(const SpectrumReadResult& read) co
     warnings.emplace_back(NegativeFrequencies{negatives_.frequencies(), read.points});
   if (negatives_.amplitudes() > 0)
     warnings.emplace_back(NegativeAmplitudes{negatives_.amplitudes(), read.points});
+  if (order_.turns() > kMostTurns) warnings.emplace_back(FrequenciesTurnBack{order_.turns()});
   if (const std::optional<UnevenSpacing> uneven = spacing_.unevenSpacing())
     warnings.emplace_back(UnevenLines{uneven->start, uneven->end});
+  // More than half: count > points / 2 without rounding.
+  if (coverage_.withinBands() > 0 &&
+      coverage_.belowBands() > read.points - coverage_.belowBands()) {
+    warnings.emplace_back(
+        MostPointsBelowBands{coverage_.belowBands(), read.points, coverage_.lowest()});
+  }
   if (coverage_.withinBands() == 0)
     warnings.emplace_back(NoPointInBands{coverage_.lowest(), coverage_.highest()});
   return warnings;

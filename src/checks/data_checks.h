@@ -9,7 +9,9 @@
 //   file name says density   unit_words.h, only when the header gave no warning
 //   negative frequencies     negative_values.h
 //   negative amplitudes      negative_values.h
+//   frequencies turn back    frequency_order.h
 //   uneven spacing           line_spacing.h
+//   most points below bands  band_coverage.h, when some lie within them
 //   no point in the bands    band_coverage.h
 //
 // A check is one small module beside this one, fed here and asked here for its warning. State
@@ -26,6 +28,7 @@
 #include "checks/band_coverage.h"
 #include "checks/column_census.h"
 #include "checks/data_warnings.h"
+#include "checks/frequency_order.h"
 #include "checks/line_spacing.h"
 #include "checks/negative_values.h"
 #include "kelmor/spectrum.h"
@@ -51,6 +54,7 @@ class DataChecks final : public PointConsumer, public ReadObserver {
   std::optional<std::string> headerUnit_;  // as shown
   ColumnCensus census_;
   NegativeValues negatives_;
+  FrequencyOrder order_;
   LineSpacing spacing_;
   BandCoverage coverage_;
 };

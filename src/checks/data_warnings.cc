@@ -54,11 +54,20 @@ std::string warningText(const DataWarning& warning) {
                    " amplitudes are below zero; an amplitude spectrum has none (levels in "
                    "decibels are not amplitudes). \n";
           },
+          [](const FrequenciesTurnBack& w) {
+            return "\n\n Warning: the frequencies turn back " + std::to_string(w.turns) +
+                   " times; are the numbers frequency and amplitude pairs? \n";
+          },
           [](const UnevenLines& w) {
             return "\n\n Warning: the lines lie " + level(w.start) + " Hz apart at the start and " +
                    level(w.end) +
                    " Hz apart at the end; a spectrum of constant bandwidth has evenly spaced "
                    "lines. \n";
+          },
+          [](const MostPointsBelowBands& w) {
+            return "\n\n Warning: " + std::to_string(w.count) + " of " + std::to_string(w.points) +
+                   " points lie below the lowest band, which starts at " + hertz(w.lowest) +
+                   " Hz. \n";
           },
           [](const NoPointInBands& w) {
             return "\n\n Warning: no point lies within the bands, " + hertz(w.lowest) + " Hz to " +

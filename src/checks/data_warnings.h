@@ -46,10 +46,23 @@ struct NegativeAmplitudes {
   std::uint64_t points;
 };
 
+// The frequencies turn back more than kMostTurns times (frequency_order.h).
+struct FrequenciesTurnBack {
+  std::uint64_t turns;
+};
+
 // The lines are not evenly spaced (line_spacing.h): the median spacings at start and end, Hz.
 struct UnevenLines {
   double start;
   double end;
+};
+
+// More than half of the points lie below the lowest band (0 <= frequency < `lowest`), while
+// some lie within the bands.
+struct MostPointsBelowBands {
+  std::uint64_t count;
+  std::uint64_t points;
+  double lowest;  // Hz
 };
 
 // No point lies within the bands of the plan, which span [lowest, highest) Hz.
@@ -58,9 +71,9 @@ struct NoPointInBands {
   double highest;
 };
 
-using DataWarning =
-    std::variant<ReadingStopped, OddColumnCount, HeaderNamesUnit, NameSaysDensity,
-                 NegativeFrequencies, NegativeAmplitudes, UnevenLines, NoPointInBands>;
+using DataWarning = std::variant<ReadingStopped, OddColumnCount, HeaderNamesUnit, NameSaysDensity,
+                                 NegativeFrequencies, NegativeAmplitudes, FrequenciesTurnBack,
+                                 UnevenLines, MostPointsBelowBands, NoPointInBands>;
 
 // The console text of one warning; the figures rounded like the report's (two decimals for the
 // plan's edges, a band level's %.4e for the spacings).

@@ -125,7 +125,9 @@ class Scanner {
   // The token at the current position as the stop report shows it.
   std::string shownToken() {
     std::string token;
-    while (want(1) > 0 && !space(*first()) && token.size() <= kShownBytes) {
+    // A few bytes past the shown ones: enough to know it was cut, and to see whole a UTF-8
+    // sequence that starts within them.
+    while (want(1) > 0 && !space(*first()) && token.size() < kShownBytes + 4) {
       token += *first();
       ++begin_;
     }
