@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -22,16 +23,18 @@ class MemoryFileSystem final : public FileSystem {
     return {std::make_unique<Spectrum>(name, file->second), OpenError::kNone};
   }
 
-  Opened<ReportFile> openReport(const std::string& name, const SpectrumFile& spectrum) override {
+  Opened<ReportFile> openReport(const std::string& name, const SpectrumFile& spectrum,
+                                ReportOpen how) override {
     if (name.empty()) return {nullptr, OpenError::kFailed};
+    if (how == ReportOpen::kCreateOnly && files.contains(name)) {
+      return {nullptr, OpenError::kExists};
+    }
     if (name == dynamic_cast<const Spectrum&>(spectrum).name) {
       return {nullptr, OpenError::kIsInputFile};
     }
     const bool created = files.try_emplace(name).second;
     return {std::make_unique<Report>(*this, name, created), OpenError::kNone};
   }
-
-  bool exists(const std::string& name) override { return files.contains(name); }
 
  private:
   struct Spectrum final : SpectrumFile {
@@ -43,6 +46,7 @@ class MemoryFileSystem final : public FileSystem {
       offset += n;
       return static_cast<std::ptrdiff_t>(n);
     }
+    bool changed() const override { return false; }
     void close() override {}
     std::string name;
     std::string content;  // as it was at the open
@@ -52,13 +56,10 @@ class MemoryFileSystem final : public FileSystem {
   struct Report final : ReportFile {
     Report(MemoryFileSystem& fileSystem, std::string fileName, bool createdHere)
         : files(fileSystem), name(std::move(fileName)), created(createdHere) {}
-    bool replaceContents() override {
-      files.files[name].clear();
-      return true;
-    }
-    bool write(std::string_view text) override {
-      files.files[name] += text;
-      return true;
+    WriteError replace(std::string_view report,
+                       const std::function<void()>& /*lockWaiting*/) override {
+      files.files[name] = report;
+      return WriteError::kNone;
     }
     bool close() override { return true; }
     void discard() override {

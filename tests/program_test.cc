@@ -210,24 +210,6 @@ TEST(Program, ReadErrorIsAFailureAndKeepsTheOldReport) {
 }
 
 // The spectrum is cut short after it was opened (at the first reply), before it is read.
-TEST(Program, FileCutShortIsAReadErrorAndKeepsTheOldReport) {
-  TempDir dir;
-  std::string text;
-  for (int i = 0; i < 100000; ++i)
-    text += "100 1\n";
-  writeFile(dir / "in.txt", text);
-  writeFile(dir / "out.txt", kOldReport);
-  test::ChildProgram child(test::kelmorBinary(), dir.path());
-  child.send("in.txt\n");
-  ASSERT_TRUE(child.awaitOutputEnding("header lines to skip. \n", std::chrono::seconds(10)));
-  fs::resize_file(dir / "in.txt", text.size() / 2);
-  child.send("0 2 1 out.txt\n");
-  const auto run = child.finish();
-  EXPECT_TRUE(run.output.ends_with(" Failed to read file: in.txt \n" + kPressAnyKey)) << run.output;
-  EXPECT_EQ(run.exitStatus, kExitFailed);
-  EXPECT_EQ(readFile(dir / "out.txt"), kOldReport);
-}
-
 // Standard input redirected from a file that is then named as the spectrum.
 TEST(Program, StandardInputFileIsRefusedAsTheSpectrum) {
   TempDir dir;

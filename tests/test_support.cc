@@ -154,6 +154,10 @@ bool ChildProgram::awaitOutputEnding(std::string_view text, std::chrono::millise
   return true;
 }
 
+void ChildProgram::signal(int signal) {
+  if (pid_ > 0) ::kill(pid_, signal);
+}
+
 ProgramRun ChildProgram::finish(std::chrono::milliseconds timeout) {
   closeInput();
   const auto deadline = std::chrono::steady_clock::now() + timeout;

@@ -119,6 +119,8 @@ class ChildProgram {
   void closeInput();
   // Stops reading the output, as a reader that goes away (`| head`) does.
   void closeOutput();
+  // Sends `signal` to the program.
+  void signal(int signal);
   // Collects output until it ends with `text`; false when the time runs out first.
   bool awaitOutputEnding(std::string_view text, std::chrono::milliseconds timeout);
   // Closes standard input, collects the rest of the output and the exit status.

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -32,24 +33,40 @@ class Console {
 // The spectrum file, open for reading, bytes unchanged (binary mode).
 class SpectrumFile : public ByteSource {
  public:
+  // Whether a regular file changed since it was opened: cut short, or another size or
+  // modification time now. Always false for a pipe.
+  virtual bool changed() const = 0;
   virtual void close() = 0;
+};
+
+// How the report is opened.
+enum class ReportOpen {
+  kCreateOrOpen,  // created when missing, else opened as it is
+  kCreateOnly,    // created, never opened: a name typed where a number was expected
+};
+
+// Why the report was not written.
+enum class WriteError {
+  kNone,
+  kFailed,        // no room, a write or the lock failed, the name could not be opened again
+  kNameReplaced,  // a create-only name no longer refers to the file this run created
 };
 
 // The report file, open for writing in text mode (a line feed becomes the platform's line end).
 // Opening it leaves an existing file's contents: they are replaced only when the report is ready
-// (replaceContents), so a run that fails before that keeps the previous report.
+// (replace), so a run that fails before that keeps the previous report.
 class ReportFile {
  public:
   virtual ~ReportFile() = default;
-  // Makes the file ready for the report (locked, at the name given, emptied). False on failure,
-  // which counts as a write failure.
-  virtual bool replaceContents() = 0;
-  // Writes all of `text`; false on any error. After an error further writes are skipped.
-  virtual bool write(std::string_view text) = 0;
-  // Closes the file; false when a write or the close failed.
+  // Replaces the contents by `report`, whole or not at all where the platform can tell in
+  // advance: under a lock, at the name given, with room made first. `lockWaiting` is called once
+  // when another program holds the lock, before waiting for it.
+  virtual WriteError replace(std::string_view report, const std::function<void()>& lockWaiting) = 0;
+  // Closes the file; false when the close failed.
   virtual bool close() = 0;
-  // The run failed before the report: a file this run created is removed again, while it is
-  // still the empty file it created. Then closes it.
+  // The run failed before the report was written whole: a file this run created is removed
+  // again, while no other program holds its lock and the name still refers to it. Then closes
+  // it.
   virtual void discard() = 0;
 };
 
@@ -61,6 +78,11 @@ enum class OpenError {
                      // the replies read ahead of it
   kIsInputFile,      // the report named is the open spectrum (any path or link to it); left
                      // untouched
+  // The report named is the regular file behind a standard stream, by any name; left untouched.
+  kIsStandardInputFile,
+  kIsStandardOutputFile,
+  kIsStandardErrorFile,
+  kExists,  // a create-only report: something exists under the name (a dangling link too)
 };
 
 template <typename File>
@@ -74,11 +96,11 @@ class FileSystem {
   virtual ~FileSystem() = default;
   // Opens the spectrum. The empty name, and one with a NUL byte, fail.
   virtual Opened<SpectrumFile> openSpectrum(const std::string& name) = 0;
-  // Opens (creating when missing) the report, which must not be `spectrum`, a file this file
-  // system opened, by any name. The empty name, and one with a NUL byte, fail.
-  virtual Opened<ReportFile> openReport(const std::string& name, const SpectrumFile& spectrum) = 0;
-  // Whether something exists under `name`.
-  virtual bool exists(const std::string& name) = 0;
+  // Opens the report, which must not be `spectrum` (a file this file system opened) nor the
+  // regular file behind standard input, output or error, by any name; checked in that order.
+  // The empty name, and one with a NUL byte, fail.
+  virtual Opened<ReportFile> openReport(const std::string& name, const SpectrumFile& spectrum,
+                                        ReportOpen how) = 0;
 };
 
 }  // namespace kelmor

@@ -13,8 +13,6 @@ bool usableFileName(const std::string& name);
 
 // Closes a descriptor (platform); false when the close reported an error.
 bool closeDescriptor(int fd);
-// Empties the regular file open on `fd` (platform); false on failure.
-bool truncateDescriptor(int fd);
 
 // Owns a file descriptor; closes it on destruction unless closed before.
 class UniqueFd {

@@ -4,6 +4,8 @@
 
 #include "os/platform_files.h"
 
+#include <utility>
+
 namespace kelmor {
 
 bool usableFileName(const std::string& name) {
@@ -32,11 +34,22 @@ std::ptrdiff_t InputFile::read(char* buffer, std::size_t size) {
   if (got > 0) read_ += static_cast<std::uint64_t>(got);
   // Some files (under /sys, say) report a size larger than their content that never changes:
   // only a file that is now smaller than at the open was cut short.
-  if (got == 0 && read_ < size_) {
-    const std::optional<std::uint64_t> now = currentSize();
-    if (now && *now < size_) return -1;
+  if (got == 0 && regular_ && read_ < identity_.size) {
+    const std::optional<FileIdentity> present = now();
+    if (present && present->size < identity_.size) {
+      cutShort_ = true;
+      return -1;
+    }
   }
   return got;
+}
+
+bool InputFile::changed() const {
+  if (!regular_) return false;
+  if (cutShort_) return true;
+  const std::optional<FileIdentity> present = now();
+  return present &&
+         (present->size != identity_.size || present->modifiedNs != identity_.modifiedNs);
 }
 
 bool sameFile(const FileIdentity& a, const FileIdentity& b) {
@@ -45,30 +58,76 @@ bool sameFile(const FileIdentity& a, const FileIdentity& b) {
          a.modifiedNs == b.modifiedNs && a.changedNs == b.changedNs;
 }
 
-bool OutputFile::replaceContents() {
-  if (failed_ || !regular_) return !failed_;
-  if (!lockExclusive()) failed_ = true;
-  if (!failed_ && !nameRefersHere()) {
-    Opened<OutputFile> again = OutputFile::open(name_, input_);
-    if (again.file) {
-      *this = std::move(*again.file);  // releases the old file and its lock
-      if (regular_ && !lockExclusive()) failed_ = true;
-    } else {
-      failed_ = true;
-    }
+OutputFile::OutputFile(OutputFile&& other) noexcept {
+  *this = std::move(other);
+}
+
+OutputFile& OutputFile::operator=(OutputFile&& other) noexcept {
+  if (this != &other) {
+    disarmCleanUp();
+    const bool armed = other.armed_;
+    other.disarmCleanUp();
+    name_ = std::move(other.name_);
+    input_ = other.input_;
+    how_ = other.how_;
+    fd_ = std::move(other.fd_);
+    regular_ = other.regular_;
+    created_ = other.created_;
+    createdPath_ = std::move(other.createdPath_);
+    reserved_ = other.reserved_;
+    if (armed) armCleanUp();
   }
-  if (!failed_ && regular_ && !truncateDescriptor(fd_.get())) failed_ = true;
-  return !failed_;
+  return *this;
+}
+
+OutputFile::~OutputFile() {
+  disarmCleanUp();
+}
+
+bool OutputFile::lock(const std::function<void()>& lockWaiting) {
+  if (tryLock()) return true;
+  lockWaiting();
+  return waitLock();
+}
+
+bool OutputFile::openAgain(const std::function<void()>& lockWaiting) {
+  Opened<OutputFile> again = OutputFile::open(name_, input_, ReportOpen::kCreateOrOpen);
+  if (!again.file) return false;
+  *this = std::move(*again.file);  // releases the old file and its lock
+  return !regular_ || lock(lockWaiting);
+}
+
+WriteError OutputFile::replace(std::string_view report, const std::function<void()>& lockWaiting) {
+  if (!regular_) return writeFromStart(report) ? WriteError::kNone : WriteError::kFailed;
+  // The lock first: runs writing the same report take turns, each report whole. Said once.
+  bool said = false;
+  const std::function<void()> sayOnce = [&said, &lockWaiting] {
+    if (!std::exchange(said, true)) lockWaiting();
+  };
+  if (!lock(sayOnce)) return WriteError::kFailed;
+  // The name may have been replaced or removed while the spectrum was read. A name typed where
+  // a number was expected is never opened again: only the file this run created may be written.
+  if (!nameRefersHere()) {
+    if (how_ == ReportOpen::kCreateOnly) return WriteError::kNameReplaced;
+    if (!openAgain(sayOnce)) return WriteError::kFailed;
+  }
+  // Room first, so that a full disk or a size limit leaves the previous report as it was.
+  if (!reserve(report)) return WriteError::kFailed;
+  reserved_ = true;
+  if (!writeFromStart(report)) return WriteError::kFailed;
+  disarmCleanUp();
+  return WriteError::kNone;
 }
 
 void OutputFile::discard() {
-  if (created_ && regular_) removeIfEmpty();
+  if (created_ && regular_) removeCreated();
+  disarmCleanUp();
   fd_.close();
 }
 
 bool OutputFile::close() {
-  const bool closed = fd_.close();
-  return closed && !failed_;
+  disarmCleanUp();
+  return fd_.close();
 }
 
 }  // namespace kelmor
@@ -80,10 +139,10 @@ Opened<SpectrumFile> PlatformFileSystem::openSpectrum(const std::string& name) {
 }
 
 Opened<ReportFile> PlatformFileSystem::openReport(const std::string& name,
-                                                  const SpectrumFile& spectrum) {
+                                                  const SpectrumFile& spectrum, ReportOpen how) {
   // The spectrum is always one of this file system's own.
   Opened<OutputFile> opened =
-      OutputFile::open(name, dynamic_cast<const InputFile&>(spectrum).identity());
+      OutputFile::open(name, dynamic_cast<const InputFile&>(spectrum).identity(), how);
   return {std::move(opened.file), opened.error};
 }
 

@@ -28,17 +28,26 @@ class FdSource final : public ByteSource {
 // before the size it had when opened, because it was cut short meanwhile, is a read error.
 //
 // The report: opened without blocking (a named pipe without a reader fails at once), refused
-// when it is the spectrum by any name, link or mount. It is written in place, keeping its
-// inode, links, permissions and readers. replaceContents takes an exclusive lock held until
-// close (runs writing the same report take turns, each report whole); when the name no longer
-// refers to the opened file (replaced or removed meanwhile), it opens the name again by the same
-// rules and locks that; then it empties the file. Pipes and devices are written as they are.
+// when it is the spectrum or a standard stream's regular file by any name, link or mount.
+// Creating through a dangling symbolic link creates its target. A regular file is written in
+// place, keeping its inode, links, permissions and readers: replace takes an exclusive lock
+// held until close (runs writing the same report take turns, each report whole; the wait for
+// another program's lock is announced first); when the name no longer refers to the opened file
+// (replaced or removed meanwhile), it opens the name again by the same rules and locks that,
+// unless the name was create-only; then it makes room for the whole report (posix_fallocate; on
+// Windows the file is extended to the larger length) before the old contents are touched, so
+// that a full disk or a size limit leaves them as they were; writes it from the start and cuts
+// the file after it. Pipes and devices are written as they are.
+//
+// A file this run created is removed on a failure before the report is whole (discard), and
+// on SIGINT, SIGTERM, SIGHUP or SIGQUIT (each unless inherited as ignored; the run then ends by
+// that signal; on Windows, the console's Ctrl-C and close events), only while no other program
+// holds its lock, the name still refers to it and, until room was made in it, it is empty.
 class PlatformFileSystem final : public FileSystem {
  public:
   Opened<SpectrumFile> openSpectrum(const std::string& name) override;
-  Opened<ReportFile> openReport(const std::string& name, const SpectrumFile& spectrum) override;
-  // Symbolic links followed.
-  bool exists(const std::string& name) override;
+  Opened<ReportFile> openReport(const std::string& name, const SpectrumFile& spectrum,
+                                ReportOpen how) override;
 };
 
 }  // namespace kelmor

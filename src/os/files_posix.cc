@@ -8,8 +8,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
+#include <optional>
+#include <string>
+#include <utility>
 
 namespace kelmor {
 namespace {
@@ -89,42 +95,141 @@ Opened<SpectrumFile> InputFile::open(const std::string& name) {
   if (!S_ISREG(info.st_mode) && !(pipe && S_ISFIFO(info.st_mode))) {
     return {nullptr, OpenError::kFailed};
   }
-  file->size_ = S_ISREG(info.st_mode) ? static_cast<std::uint64_t>(info.st_size) : 0;
+  file->regular_ = S_ISREG(info.st_mode);
   file->identity_ = identityOf(info);
   return {std::move(file), OpenError::kNone};
 }
 
-std::optional<std::uint64_t> InputFile::currentSize() const {
+std::optional<FileIdentity> InputFile::now() const {
   struct stat info {};
   if (::fstat(fd_.get(), &info) != 0) return std::nullopt;
-  return static_cast<std::uint64_t>(info.st_size);
+  return identityOf(info);
 }
 
-bool truncateDescriptor(int fd) {
-  return ::ftruncate(fd, 0) == 0;
+namespace {
+
+// The standard streams whose regular file the report may not be, in the order they are checked.
+constexpr std::array<std::pair<int, OpenError>, 3> kStreams = {{
+    {STDIN_FILENO, OpenError::kIsStandardInputFile},
+    {STDOUT_FILENO, OpenError::kIsStandardOutputFile},
+    {STDERR_FILENO, OpenError::kIsStandardErrorFile},
+}};
+
+// Why the file `info` may not be the report: it is the input, or a standard stream's file.
+OpenError refusal(const struct stat& info, const FileIdentity& input) {
+  if (sameFile(identityOf(info), input)) return OpenError::kIsInputFile;
+  for (const auto& [fd, error] : kStreams) {
+    struct stat stream {};
+    if (::fstat(fd, &stream) == 0 && S_ISREG(stream.st_mode) &&
+        sameFile(identityOf(info), identityOf(stream))) {
+      return error;
+    }
+  }
+  return OpenError::kNone;
 }
 
-Opened<OutputFile> OutputFile::open(const std::string& name, const FileIdentity& input) {
+// The path a chain of symbolic links ends at, when it ends at nothing (a dangling link): the
+// file that creating through `name` would create. nullopt for anything else.
+std::optional<std::string> danglingTarget(const std::string& name) {
+  std::string path = name;
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0) {
+      return errno == ENOENT && hops > 0 ? std::optional(path) : std::nullopt;
+    }
+    if (!S_ISLNK(info.st_mode)) return std::nullopt;
+    std::array<char, 4096> target{};
+    const ssize_t size = ::readlink(path.c_str(), target.data(), target.size());
+    if (size <= 0 || static_cast<std::size_t>(size) == target.size()) return std::nullopt;
+    std::string next(target.data(), static_cast<std::size_t>(size));
+    const std::size_t slash = path.find_last_of('/');
+    if (next.front() != '/' && slash != std::string::npos) next = path.substr(0, slash + 1) + next;
+    path = std::move(next);
+  }
+  return std::nullopt;
+}
+
+// What an ending signal needs to remove the file this run created: plain data, read by the
+// handler. One report file per run.
+struct CleanUp {
+  volatile std::sig_atomic_t armed = 0;
+  volatile std::sig_atomic_t reserved = 0;
+  int fd = -1;
+  std::array<char, 4097> name{};
+  std::array<char, 4097> path{};
+  std::array<struct sigaction, 4> previous{};
+};
+CleanUp cleanUp;
+
+constexpr std::array<int, 4> kEndingSignals = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+
+// Removes the created file when this run may: it holds the lock without waiting (another
+// program's lock means the file is theirs now), the name still refers to it, and until room
+// was made in it, it is still empty. Only calls that are safe in a signal handler.
+void removeCreatedFile(int fd, const char* name, const char* path, bool reserved) {
+  struct stat named {};
+  struct stat opened {};
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) return;
+  if (::stat(name, &named) != 0 || ::fstat(fd, &opened) != 0) return;
+  if (named.st_dev != opened.st_dev || named.st_ino != opened.st_ino) return;
+  if (!reserved && opened.st_size != 0) return;
+  (void)::unlink(path);
+}
+
+void onEndingSignal(int signal) {
+  if (cleanUp.armed != 0) {
+    removeCreatedFile(cleanUp.fd, cleanUp.name.data(), cleanUp.path.data(), cleanUp.reserved != 0);
+  }
+  // Then end by the same signal, as if it had never been handled.
+  (void)::signal(signal, SIG_DFL);
+  (void)::raise(signal);
+}
+
+}  // namespace
+
+Opened<OutputFile> OutputFile::open(const std::string& name, const FileIdentity& input,
+                                    ReportOpen how) {
   if (!usableFileName(name)) return {nullptr, OpenError::kFailed};
-  // Look before opening, so that the input file is not even opened for writing.
+  // A create-only name is looked at itself: a symbolic link exists, dangling or not.
   struct stat info {};
-  if (::stat(name.c_str(), &info) == 0 && sameFile(identityOf(info), input)) {
-    return {nullptr, OpenError::kIsInputFile};
+  if (how == ReportOpen::kCreateOnly && ::lstat(name.c_str(), &info) == 0) {
+    return {nullptr, OpenError::kExists};
+  }
+  // Look before opening, so that a refused file is not even opened for writing.
+  if (::stat(name.c_str(), &info) == 0) {
+    if (const OpenError error = refusal(info, input); error != OpenError::kNone) {
+      return {nullptr, error};
+    }
   }
   auto file = std::make_unique<OutputFile>();
   file->name_ = name;
   file->input_ = input;
-  // Created by this run only when the exclusive create succeeds; an existing name (a link
-  // included) is opened as it is.
+  file->how_ = how;
+  // Created by this run only when the exclusive create succeeds, at the name or, for a dangling
+  // link, at its target (the link is kept). A create-only name that exists, even as a dangling
+  // link, is refused; any other existing name is opened as it is.
   file->fd_ = openNonBlocking(name, O_WRONLY | O_CREAT | O_EXCL);
   file->created_ = file->fd_.get() >= 0;
-  if (!file->created_) file->fd_ = openNonBlocking(name, O_WRONLY | O_CREAT);
+  file->createdPath_ = name;
+  if (!file->created_ && errno == EEXIST) {
+    if (how == ReportOpen::kCreateOnly) return {nullptr, OpenError::kExists};
+    if (const std::optional<std::string> target = danglingTarget(name)) {
+      file->fd_ = openNonBlocking(*target, O_WRONLY | O_CREAT | O_EXCL);
+      file->created_ = file->fd_.get() >= 0;
+      file->createdPath_ = *target;
+    }
+    if (!file->created_) file->fd_ = openNonBlocking(name, O_WRONLY | O_CREAT);
+  }
   if (file->fd_.get() < 0 || ::fstat(file->fd_.get(), &info) != 0) {
     return {nullptr, OpenError::kFailed};
   }
-  // Look again at what was opened: the name may have been changed to point at the input.
-  if (sameFile(identityOf(info), input)) return {nullptr, OpenError::kIsInputFile};
   file->regular_ = S_ISREG(info.st_mode);
+  // Look again at what was opened: the name may have been changed meanwhile.
+  if (const OpenError error = refusal(info, input); error != OpenError::kNone) {
+    if (file->created_ && file->regular_) file->removeCreated();
+    return {nullptr, error};
+  }
+  if (file->created_ && file->regular_) file->armCleanUp();
   return {std::move(file), OpenError::kNone};
 }
 
@@ -135,28 +240,78 @@ bool OutputFile::nameRefersHere() const {
          named.st_dev == opened.st_dev && named.st_ino == opened.st_ino;
 }
 
-bool OutputFile::lockExclusive() {
+bool OutputFile::tryLock() {
+  for (;;) {
+    if (::flock(fd_.get(), LOCK_EX | LOCK_NB) == 0) return true;
+    if (errno != EINTR) return false;
+  }
+}
+
+bool OutputFile::waitLock() {
   for (;;) {
     if (::flock(fd_.get(), LOCK_EX) == 0) return true;
     if (errno != EINTR) return false;
   }
 }
 
-void OutputFile::removeIfEmpty() {
-  struct stat opened {};
-  if (nameRefersHere() && ::fstat(fd_.get(), &opened) == 0 && opened.st_size == 0) {
-    (void)::unlink(name_.c_str());
+bool OutputFile::reserve(std::string_view report) {
+  if (report.empty()) return true;
+  struct stat before {};
+  if (::fstat(fd_.get(), &before) != 0) return false;
+  const int error = ::posix_fallocate(fd_.get(), 0, static_cast<off_t>(report.size()));
+  if (error == 0) {
+    cleanUp.reserved = armed_ ? 1 : 0;
+    return true;
+  }
+  // A failed reservation may have lengthened the file: as it was.
+  struct stat after {};
+  if (::fstat(fd_.get(), &after) == 0 && after.st_size > before.st_size) {
+    (void)::ftruncate(fd_.get(), before.st_size);
+  }
+  return false;
+}
+
+bool OutputFile::writeFromStart(std::string_view report) {
+  if (!regular_) return writeAll(fd_.get(), report);
+  return ::lseek(fd_.get(), 0, SEEK_SET) == 0 && writeAll(fd_.get(), report) &&
+         ::ftruncate(fd_.get(), static_cast<off_t>(report.size())) == 0;
+}
+
+void OutputFile::removeCreated() {
+  removeCreatedFile(fd_.get(), name_.c_str(), createdPath_.c_str(), reserved_);
+}
+
+void OutputFile::armCleanUp() {
+  // A name too long for the handler's copy is simply not cleaned up after a signal.
+  if (armed_ || name_.size() >= cleanUp.name.size() || createdPath_.size() >= cleanUp.path.size()) {
+    return;
+  }
+  std::copy(name_.begin(), name_.end(), cleanUp.name.begin());
+  cleanUp.name[name_.size()] = '\0';
+  std::copy(createdPath_.begin(), createdPath_.end(), cleanUp.path.begin());
+  cleanUp.path[createdPath_.size()] = '\0';
+  cleanUp.fd = fd_.get();
+  cleanUp.reserved = reserved_ ? 1 : 0;
+  cleanUp.armed = 1;
+  armed_ = true;
+  struct sigaction action {};
+  action.sa_handler = onEndingSignal;
+  sigfillset(&action.sa_mask);
+  for (std::size_t i = 0; i < kEndingSignals.size(); ++i) {
+    // A signal inherited as ignored stays ignored.
+    (void)::sigaction(kEndingSignals[i], nullptr, &cleanUp.previous[i]);
+    if (cleanUp.previous[i].sa_handler != SIG_IGN) {
+      (void)::sigaction(kEndingSignals[i], &action, nullptr);
+    }
   }
 }
 
-bool PlatformFileSystem::exists(const std::string& name) {
-  struct stat info {};
-  return usableFileName(name) && ::stat(name.c_str(), &info) == 0;
-}
-
-bool OutputFile::write(std::string_view text) {
-  if (!failed_ && !writeAll(fd_.get(), text)) failed_ = true;
-  return !failed_;
+void OutputFile::disarmCleanUp() {
+  if (!armed_) return;
+  for (std::size_t i = 0; i < kEndingSignals.size(); ++i)
+    (void)::sigaction(kEndingSignals[i], &cleanUp.previous[i], nullptr);
+  cleanUp.armed = 0;
+  armed_ = false;
 }
 
 }  // namespace kelmor

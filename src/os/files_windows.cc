@@ -19,8 +19,17 @@ std::optional<FileIdentity> identityOf(HANDLE handle) {
   if (handle == INVALID_HANDLE_VALUE || !GetFileInformationByHandle(handle, &info)) {
     return std::nullopt;
   }
-  return FileIdentity{info.dwVolumeSerialNumber,
-                      (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow};
+  // The size and last write time are kept for the changed-input check; without POSIX's change
+  // time they do not take part in telling files apart (hasTimes false).
+  FileIdentity identity;
+  identity.device = info.dwVolumeSerialNumber;
+  identity.file = (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow;
+  identity.size = (std::uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow;
+  identity.modifiedNs =
+      static_cast<std::int64_t>(((std::uint64_t{info.ftLastWriteTime.dwHighDateTime} << 32) |
+                                 info.ftLastWriteTime.dwLowDateTime) *
+                                100);
+  return identity;
 }
 
 std::optional<FileIdentity> identityOfFd(int fd) {
@@ -78,53 +87,75 @@ Opened<SpectrumFile> InputFile::open(const std::string& name) {
   if (!regular && (info.st_mode & _S_IFMT) != _S_IFIFO) return {nullptr, OpenError::kFailed};
   const std::optional<FileIdentity> identity = identityOfFd(file->fd_.get());
   if (!identity) return {nullptr, OpenError::kFailed};
-  file->size_ = regular ? static_cast<std::uint64_t>(info.st_size) : 0;
+  file->regular_ = regular;
   file->identity_ = *identity;
   return {std::move(file), OpenError::kNone};
 }
 
-std::optional<std::uint64_t> InputFile::currentSize() const {
-  struct _stat64 info {};
-  if (_fstat64(fd_.get(), &info) != 0) return std::nullopt;
-  return static_cast<std::uint64_t>(info.st_size);
+std::optional<FileIdentity> InputFile::now() const {
+  return identityOfFd(fd_.get());
 }
 
-bool truncateDescriptor(int fd) {
-  return _chsize_s(fd, 0) == 0;
+namespace {
+
+// Why the file `identity` may not be the report: it is the input, or a standard stream's file.
+OpenError refusal(const std::optional<FileIdentity>& identity, const FileIdentity& input) {
+  if (same(identity, input)) return OpenError::kIsInputFile;
+  constexpr std::array<std::pair<DWORD, OpenError>, 3> kStreams = {{
+      {STD_INPUT_HANDLE, OpenError::kIsStandardInputFile},
+      {STD_OUTPUT_HANDLE, OpenError::kIsStandardOutputFile},
+      {STD_ERROR_HANDLE, OpenError::kIsStandardErrorFile},
+  }};
+  for (const auto& [which, error] : kStreams) {
+    const HANDLE stream = GetStdHandle(which);
+    if (stream != INVALID_HANDLE_VALUE && stream != nullptr &&
+        GetFileType(stream) == FILE_TYPE_DISK && same(identity, identityOf(stream))) {
+      return error;
+    }
+  }
+  return OpenError::kNone;
 }
 
-Opened<OutputFile> OutputFile::open(const std::string& name, const FileIdentity& input) {
+// The file this run created, for the console's Ctrl-C and close events.
+struct CleanUp {
+  volatile LONG armed = 0;
+  volatile LONG reserved = 0;
+  OutputFile* file = nullptr;
+};
+CleanUp cleanUp;
+
+}  // namespace
+
+Opened<OutputFile> OutputFile::open(const std::string& name, const FileIdentity& input,
+                                    ReportOpen how) {
   if (!usableFileName(name)) return {nullptr, OpenError::kFailed};
-  if (same(identityOfName(name), input)) return {nullptr, OpenError::kIsInputFile};
+  if (how == ReportOpen::kCreateOnly &&
+      GetFileAttributesA(name.c_str()) != INVALID_FILE_ATTRIBUTES) {
+    return {nullptr, OpenError::kExists};
+  }
+  if (const OpenError error = refusal(identityOfName(name), input); error != OpenError::kNone) {
+    return {nullptr, error};
+  }
   auto file = std::make_unique<OutputFile>();
   file->name_ = name;
   file->input_ = input;
+  file->how_ = how;
+  file->createdPath_ = name;
   constexpr int kFlags = _O_WRONLY | _O_CREAT | _O_TEXT | _O_NOINHERIT;
   file->fd_ = UniqueFd(_open(name.c_str(), kFlags | _O_EXCL, _S_IREAD | _S_IWRITE));
   file->created_ = file->fd_.get() >= 0;
+  if (!file->created_ && how == ReportOpen::kCreateOnly) return {nullptr, OpenError::kExists};
   if (!file->created_) file->fd_ = UniqueFd(_open(name.c_str(), kFlags, _S_IREAD | _S_IWRITE));
   if (file->fd_.get() < 0) return {nullptr, OpenError::kFailed};
-  if (same(identityOfFd(file->fd_.get()), input)) {
-    return {nullptr, OpenError::kIsInputFile};
-  }
   struct _stat64 info {};
   if (_fstat64(file->fd_.get(), &info) != 0) return {nullptr, OpenError::kFailed};
   file->regular_ = (info.st_mode & _S_IFMT) == _S_IFREG;
-  return {std::move(file), OpenError::kNone};
-}
-
-bool OutputFile::write(std::string_view text) {
-  while (!failed_ && !text.empty()) {
-    // As for _read: 1 GiB a call fits _write's unsigned count and int result.
-    const unsigned chunk = text.size() > 1u << 30 ? 1u << 30 : static_cast<unsigned>(text.size());
-    const int put = _write(fd_.get(), text.data(), chunk);
-    if (put > 0) {
-      text.remove_prefix(static_cast<std::size_t>(put));
-    } else {
-      failed_ = true;
-    }
+  if (const OpenError error = refusal(identityOfFd(file->fd_.get()), input);
+      error != OpenError::kNone) {
+    return {nullptr, error};
   }
-  return !failed_;
+  if (file->created_ && file->regular_) file->armCleanUp();
+  return {std::move(file), OpenError::kNone};
 }
 
 bool OutputFile::nameRefersHere() const {
@@ -133,22 +164,82 @@ bool OutputFile::nameRefersHere() const {
   return named && opened && named->device == opened->device && named->file == opened->file;
 }
 
-bool OutputFile::lockExclusive() {
+bool OutputFile::tryLock() {
+  OVERLAPPED whole{};
+  const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd_.get()));
+  return LockFileEx(handle, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, MAXDWORD,
+                    MAXDWORD, &whole) != 0;
+}
+
+bool OutputFile::waitLock() {
   OVERLAPPED whole{};
   const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd_.get()));
   return LockFileEx(handle, LOCKFILE_EXCLUSIVE_LOCK, 0, MAXDWORD, MAXDWORD, &whole) != 0;
 }
 
-void OutputFile::removeIfEmpty() {
-  // An open file cannot be removed here: look, close, then remove.
+bool OutputFile::reserve(std::string_view report) {
+  // Text mode writes each line feed as CR LF: the file's new length counts both.
+  const auto length = static_cast<long long>(report.size()) +
+                      static_cast<long long>(std::count(report.begin(), report.end(), '\n'));
   struct _stat64 info {};
-  const bool empty = nameRefersHere() && _fstat64(fd_.get(), &info) == 0 && info.st_size == 0;
-  fd_.close();
-  if (empty) (void)_unlink(name_.c_str());
+  if (_fstat64(fd_.get(), &info) != 0) return false;
+  if (length <= info.st_size) return true;
+  if (_chsize_s(fd_.get(), length) == 0) {
+    cleanUp.reserved = armed_ ? 1 : 0;
+    return true;
+  }
+  (void)_chsize_s(fd_.get(), info.st_size);
+  return false;
 }
 
-bool PlatformFileSystem::exists(const std::string& name) {
-  return usableFileName(name) && GetFileAttributesA(name.c_str()) != INVALID_FILE_ATTRIBUTES;
+bool OutputFile::writeFromStart(std::string_view report) {
+  if (regular_ && _lseeki64(fd_.get(), 0, SEEK_SET) != 0) return false;
+  while (!report.empty()) {
+    // As for _read: 1 GiB a call fits _write's unsigned count and int result.
+    const unsigned chunk =
+        report.size() > 1u << 30 ? 1u << 30 : static_cast<unsigned>(report.size());
+    const int put = _write(fd_.get(), report.data(), chunk);
+    if (put <= 0) return false;
+    report.remove_prefix(static_cast<std::size_t>(put));
+  }
+  return !regular_ || _chsize_s(fd_.get(), _telli64(fd_.get())) == 0;
+}
+
+void OutputFile::removeCreated() {
+  // An open file cannot be removed here: look, close, then remove.
+  struct _stat64 info {};
+  const bool mine = tryLock() && nameRefersHere() && _fstat64(fd_.get(), &info) == 0 &&
+                    (reserved_ || info.st_size == 0);
+  fd_.close();
+  if (mine) (void)_unlink(createdPath_.c_str());
+}
+
+namespace {
+
+BOOL WINAPI onConsoleEvent(DWORD event) {
+  if ((event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT || event == CTRL_CLOSE_EVENT) &&
+      InterlockedExchange(&cleanUp.armed, 0) != 0 && cleanUp.file != nullptr) {
+    cleanUp.file->discard();
+  }
+  return FALSE;  // then the default: the process ends
+}
+
+}  // namespace
+
+void OutputFile::armCleanUp() {
+  if (armed_) return;
+  armed_ = true;
+  cleanUp.file = this;
+  cleanUp.armed = 1;
+  (void)SetConsoleCtrlHandler(onConsoleEvent, TRUE);
+}
+
+void OutputFile::disarmCleanUp() {
+  if (!armed_) return;
+  armed_ = false;
+  cleanUp.armed = 0;
+  cleanUp.file = nullptr;
+  (void)SetConsoleCtrlHandler(onConsoleEvent, FALSE);
 }
 
 }  // namespace kelmor

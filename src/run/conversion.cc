@@ -40,6 +40,15 @@ constexpr std::string_view kOutputIsInput =
     " The output file is the input file; it was left unchanged. \n";
 constexpr std::string_view kTypedForANumber =
     " That name was typed where a number was expected; the file was left unchanged. \n";
+constexpr std::string_view kOutputIsStandardInput =
+    " The output file is the file standard input reads; it was left unchanged. \n";
+constexpr std::string_view kOutputIsStandardOutput =
+    " The output file is the file standard output writes to; it was left unchanged. \n";
+constexpr std::string_view kOutputIsStandardError =
+    " The output file is the file standard error writes to; it was left unchanged. \n";
+constexpr std::string_view kLockedElsewhere =
+    " The output file is locked by another program; waiting for it. \n";
+constexpr std::string_view kInputChanged = " The input file changed while it was read. \n";
 constexpr std::string_view kInputIsStandardInput =
     " The input file is standard input, which holds the replies. \n";
 constexpr std::string_view kFormatNote =
@@ -56,6 +65,7 @@ struct RunSettings {
   std::string outputName;
   std::unique_ptr<SpectrumFile> input;
   std::unique_ptr<ReportFile> output;
+  bool typedForANumber = false;  // the output name was typed where a number was expected
 };
 
 std::string opened(const std::string& name) {
@@ -63,6 +73,25 @@ std::string opened(const std::string& name) {
 }
 std::string failedToOpen(const std::string& name) {
   return " Failed to open file: " + name + " \n";
+}
+
+// The line that says why the report was refused, after the failed open; empty when nothing is
+// said.
+std::string_view whyRefused(OpenError error) {
+  switch (error) {
+    case OpenError::kIsInputFile:
+      return kOutputIsInput;
+    case OpenError::kIsStandardInputFile:
+      return kOutputIsStandardInput;
+    case OpenError::kIsStandardOutputFile:
+      return kOutputIsStandardOutput;
+    case OpenError::kIsStandardErrorFile:
+      return kOutputIsStandardError;
+    case OpenError::kExists:
+      return kTypedForANumber;
+    default:
+      return {};
+  }
 }
 
 // A format reply other than 1 or 2, or none, means 2.
@@ -108,16 +137,14 @@ std::optional<RunSettings> askSettings(Console& console, ReplyReader& replies, F
   console.print(kAskOutputName);
   settings.outputName = replies.readName();
   // A name typed where a number was expected (`my data.txt`: `data.txt` failed three numbers)
-  // never replaces a file the operator did not name as the output.
-  if (replies.nameLeftByNumber() && files.exists(settings.outputName)) {
-    console.print(failedToOpen(settings.outputName));
-    console.print(kTypedForANumber);
-    return std::nullopt;
-  }
-  Opened<ReportFile> output = files.openReport(settings.outputName, *settings.input);
+  // never replaces a file the operator did not name as the output: it is only ever created.
+  settings.typedForANumber = replies.nameLeftByNumber();
+  Opened<ReportFile> output = files.openReport(
+      settings.outputName, *settings.input,
+      settings.typedForANumber ? ReportOpen::kCreateOnly : ReportOpen::kCreateOrOpen);
   if (!output.file) {
     console.print(failedToOpen(settings.outputName));
-    if (output.error == OpenError::kIsInputFile) console.print(kOutputIsInput);
+    console.print(whyRefused(output.error));
     return std::nullopt;
   }
   settings.output = std::move(output.file);
@@ -146,10 +173,13 @@ int runConversion(Console& console, ByteSource& replySource, FileSystem& files) 
   PointTee consumer(bands, checks);
   const SpectrumReadResult read = readSpectrum(*settings->input, settings->headerLines,
                                                settings->amplitudeFormat, consumer, checks);
-  if (read.readError) {
+  // A file that changed while it was read gave a report of neither version.
+  const bool changed = settings->input->changed();
+  if (read.readError || changed) {
     settings->input->close();
     settings->output->discard();
     console.print(" Failed to read file: " + settings->inputName + " \n");
+    if (changed) console.print(kInputChanged);
     return failAfterKey(console);
   }
 
@@ -160,12 +190,14 @@ int runConversion(Console& console, ByteSource& replySource, FileSystem& files) 
   std::string report;
   writeBandReport(report, plan, levels);
   // The previous report is replaced only now that the new one is ready, under a lock, at the
-  // name the operator gave.
-  if (settings->output->replaceContents()) settings->output->write(report);
-
+  // name the operator gave, whole or not at all.
+  const WriteError written =
+      settings->output->replace(report, [&console] { console.print(kLockedElsewhere); });
   settings->input->close();
-  if (!settings->output->close()) {
+  if (written != WriteError::kNone) settings->output->discard();
+  if (written != WriteError::kNone || !settings->output->close()) {
     console.print(" Failed to write file: " + settings->outputName + " \n");
+    if (written == WriteError::kNameReplaced) console.print(kTypedForANumber);
     return failAfterKey(console);
   }
   console.print(kFormatNote);
