@@ -165,10 +165,10 @@ else()
           DESTINATION ${CMAKE_INSTALL_DOCDIR})
   install(FILES ${KELMOR_EXAMPLE_FILES} DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
 
+  # Reproducible: CPack dates every member of the .deb and the .tar.gz (and the .tar.gz's
+  # gzip header) SOURCE_DATE_EPOCH when it is set, as tools/make-release does; the compressed
+  # manual pages and changelog carry no time of their own (gzip -n).
   set(CPACK_STRIP_FILES ON)
-  # Reproducible: every file and folder of the package dated SOURCE_DATE_EPOCH when it is set
-  # (tools/make-release sets it from the last commit).
-  set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/ReproducibleTimes.cmake)
   if(KELMOR_PORTABLE_ARCHIVE)
     # Unpacked into /usr/local as INSTALL says, from the archive's top folder.
     configure_file(packaging/INSTALL ${PROJECT_BINARY_DIR}/INSTALL @ONLY)
@@ -188,6 +188,7 @@ else()
     set(CPACK_RPM_PACKAGE_LICENSE MIT)
     set(CPACK_RPM_PACKAGE_GROUP "Applications/Engineering")
     set(CPACK_RPM_PACKAGE_SUGGESTS gnuplot)
+    set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/CPackProject.cmake)
     set(CPACK_RPM_PACKAGE_URL "${KELMOR_HOMEPAGE}")
     set(CPACK_RPM_CHANGELOG_FILE ${PROJECT_BINARY_DIR}/rpm-changelog)
     set(CPACK_RPM_USER_FILELIST "%license /usr/${CMAKE_INSTALL_DOCDIR}/LICENSE")
