@@ -89,6 +89,7 @@ refuse_row "the chart 'hard.txt' is the report; it was left unchanged" r.txt har
 refuse_row "the chart 'x.png' is the report; it was left unchanged" x.png
 refuse_row "the table 'r.txt' is the report; it was left unchanged" --table r.txt r.txt out.png
 refuse_row "the chart and the table are the same file: 'd.png'" --table d.png r.txt d.png
+refuse_row "the chart and the table are the same file: 'd.png'" --table ./d.png r.txt d.png
 refuse_row "the chart 'folder' is a folder" r.txt folder
 refuse_row "the chart 'out/' names a folder" r.txt out/
 refuse_row "the chart 'link.png' is a symbolic link; give the file's own name" r.txt link.png
@@ -103,7 +104,7 @@ unchanged
 
 # Without gnuplot: the message, and nothing written.
 mkdir no-gnuplot
-ln -s "$(command -v bash)" no-gnuplot/bash
+for tool in bash realpath; do ln -s "$(command -v "$tool")" no-gnuplot/; done
 snapshot
 expect 1 "" "kelmor-plot: gnuplot is not installed (Debian: apt-get install gnuplot-nox)" \
   env PATH="$PWD/no-gnuplot" bash "$plot" r.txt out.png
