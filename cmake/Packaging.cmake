@@ -121,13 +121,16 @@ if(WIN32)
     kelmor_crlf("${text}" ${destination})
   endforeach()
   # The manual pages rendered to plain text (mandoc, without the overstrikes of bold and
-  # underline).
+  # underline). tools/make-release does not build the archive without them.
   find_program(KELMOR_MANDOC mandoc)
   if(NOT KELMOR_MANDOC)
-    message(FATAL_ERROR "The Windows archive's manual pages need mandoc (Debian: mandoc)")
+    message(WARNING "mandoc is not installed (Debian: mandoc): the Windows archive gets no manual")
+    set(text_manuals "")
+  else()
+    set(text_manuals ${KELMOR_PROGRAMS})
   endif()
   string(ASCII 8 backspace)
-  foreach(name IN LISTS KELMOR_PROGRAMS)
+  foreach(name IN LISTS text_manuals)
     kelmor_manual_page(${name} ${PROJECT_BINARY_DIR}/man/${name}.1 .)
     execute_process(COMMAND ${KELMOR_MANDOC} -T ascii -O width=78 ${PROJECT_BINARY_DIR}/man/${name}.1
                     OUTPUT_VARIABLE text COMMAND_ERROR_IS_FATAL ANY)
