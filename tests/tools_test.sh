@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# tools/make-release removes nothing outside its checkout: run through a symbolic link from a
-# scratch home (whose own build/dist must stay), copied outside a checkout, or beside a
-# CMakeLists.txt of another project, and with build/dist or build a symbolic link out of the
-# checkout. cmake and cpack are stand-ins that make empty archives, so nothing is built.
-# Usage: tests/make_release_test.sh SOURCE_DIR
+# The scripts in tools/ that change the machine, with stand-ins for the programs they run:
+# - make-release removes nothing outside its checkout: run through a symbolic link from a
+#   scratch home (whose own build/dist must stay), copied outside a checkout, or beside a
+#   CMakeLists.txt of another project, and with build/dist or build a symbolic link out of the
+#   checkout. cmake and cpack make empty archives, so nothing is built.
+# - install-packages installs nothing when one of its tasks is unknown, and exits 2.
+# Usage: tests/tools_test.sh SOURCE_DIR
 set -euo pipefail
 source_dir=$(realpath "$1")
 work=$(mktemp -d)
@@ -104,3 +106,20 @@ grep -qx "make-release: $work/repo/build is a symbolic link to $work/outside-bui
 [[ -f outside-build/dist/keep && -f outside-build/dist/kelmor-test.tar.gz ]] ||
   { echo "build as a link: wrong files"; ls -la outside-build/dist; exit 1; }
 echo "make-release: removes nothing outside its checkout"
+
+# install-packages: a typo among the tasks, before or after a good one, installs nothing.
+mkdir apt-bin
+printf '#!/bin/sh\nexit 1\n' > apt-bin/dpkg  # every package missing
+printf '#!/bin/sh\necho "$*" >> "%s/installed"\n' "$work" > apt-bin/apt-get
+printf '#!/bin/sh\nexec "$@"\n' > apt-bin/sudo
+chmod +x apt-bin/*
+for tasks in "build tets" "tets build"; do
+  status=0
+  # shellcheck disable=SC2086
+  (setsid -w timeout 60 env PATH="$work/apt-bin:$PATH" "$source_dir/tools/install-packages" $tasks) \
+    > out.txt 2> err.txt || status=$?
+  [[ $status == 2 && ! -s out.txt && ! -e installed &&
+     $(< err.txt) == "install-packages: unknown task: tets (build, test, ci or extra); nothing installed" ]] ||
+    { echo "install-packages $tasks: status $status"; cat out.txt err.txt installed 2>/dev/null; exit 1; }
+done
+echo "install-packages: an unknown task installs nothing, status 2"
