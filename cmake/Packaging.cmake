@@ -14,7 +14,6 @@ set(KELMOR_SCRIPTS kelmor-plot)   # bash scripts in tools/, not in the Windows .
 set(KELMOR_DOC_FILES README.md LICENSE)
 set(KELMOR_EXAMPLE_FILES examples/spectrum.txt examples/bands.txt)
 set(KELMOR_HOMEPAGE "https://halvane.org/kelmor")
-set(KELMOR_CONTACT_ADDRESS kelmor@halvane.org)
 set(KELMOR_MAINTAINER "Kelmor maintainers <${KELMOR_CONTACT_ADDRESS}>")
 option(KELMOR_PORTABLE_ARCHIVE
        "Build for the portable .tar.gz (unpacked into /usr/local) rather than the .deb and .rpm" OFF)
@@ -164,7 +163,9 @@ else()
     install(PROGRAMS ${PROJECT_BINARY_DIR}/${script} DESTINATION ${CMAKE_INSTALL_BINDIR})
   endforeach()
   install(FILES ${pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-  install(FILES ${KELMOR_DOC_FILES} ${PROJECT_BINARY_DIR}/changelog.gz packaging/copyright
+  # The copyright file names the contact address set in CMakeLists.txt.
+  configure_file(packaging/copyright ${PROJECT_BINARY_DIR}/copyright @ONLY)
+  install(FILES ${KELMOR_DOC_FILES} ${PROJECT_BINARY_DIR}/changelog.gz ${PROJECT_BINARY_DIR}/copyright
           DESTINATION ${CMAKE_INSTALL_DOCDIR})
   install(FILES ${KELMOR_EXAMPLE_FILES} DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
 

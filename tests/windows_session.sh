@@ -8,6 +8,8 @@ command -v wine >/dev/null ||
   { echo "windows_session: wine is needed to run kelmor.exe here (Debian: wine wine64)" >&2; exit 127; }
 exe=$(realpath "$1")
 data=$(realpath "$(dirname "$0")/data/session-octave")
+# The contact address as CMakeLists.txt sets it, the one place it is set.
+address=$(sed -n 's/^set(KELMOR_CONTACT_ADDRESS "\(.*\)")$/\1/p' "$(dirname "$0")/../CMakeLists.txt")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export WINEDEBUG=-all WINEPREFIX=${WINEPREFIX:-$work/prefix}
@@ -18,7 +20,7 @@ cd "$work"
 cp "$data/spectrum.txt" .
 # No terminal and no console: the final key wait must end at once.
 setsid timeout 300 wine "$exe" < "$data/replies.txt" > console.txt 2> wine.log
-crlf "$data/console.txt" | sed 's/ADDRESS/kelmor@halvane.org/' > expected-console.txt
+crlf "$data/console.txt" | sed "s/ADDRESS/$address/" > expected-console.txt
 crlf "$data/bands.txt" > expected-bands.txt
 cmp console.txt expected-console.txt
 cmp bands.txt expected-bands.txt
