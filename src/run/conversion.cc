@@ -14,6 +14,7 @@
 #include "checks/data_checks.h"
 #include "kelmor/project.h"
 #include "kelmor/spectrum.h"
+#include "run/progress_source.h"
 #include "run/replies.h"
 #include "spectrum/reader.h"
 
@@ -175,8 +176,10 @@ int runConversion(Console& console, ByteSource& replySource, FileSystem& files) 
   BandAccumulator bands(plan);
   DataChecks checks(plan, settings->inputName);
   PointTee consumer(bands, checks);
-  const SpectrumReadResult read = readSpectrum(*settings->input, settings->headerLines,
-                                               settings->amplitudeFormat, consumer, checks);
+  ProgressSource source(*settings->input, console);
+  const SpectrumReadResult read =
+      readSpectrum(source, settings->headerLines, settings->amplitudeFormat, consumer, checks);
+  console.endProgress();
   // A file that changed while it was read gave a report of neither version.
   const bool changed = settings->input->changed();
   if (read.readError || changed) {
