@@ -428,7 +428,7 @@ TEST(KeyWait, NotInTheForegroundEndsAtOnce) {
 }
 
 // Stops: the settings are restored at each stop; continued in the foreground the wait goes on
-// raw, and a key typed while stopped does not count (nor is it echoed after).
+// raw, and a line typed while stopped does not count (nor is the key echoed after).
 struct StopRow {
   const char* name;
   int signal;
@@ -451,12 +451,13 @@ TEST_P(KeyWaitStopTest, RestoresAtTheStopAndWaitsAgainAfterTheContinue) {
     ASSERT_TRUE(session.awaitState('T')) << "not stopped, stop " << stop + 1;
     ASSERT_TRUE(session.awaitShellForeground());
     EXPECT_TRUE(session.awaitMode(false)) << "the settings were not restored at the stop";
-    ASSERT_TRUE(session.type("x"));
-    // Echo is on while stopped: once shown, the byte is in the input queue, ahead of SIGCONT.
-    ASSERT_TRUE(session.awaitScreen("x")) << "the byte typed while stopped was not echoed";
+    // A whole line, ready to be read at once when the wait goes on. Echo is on while stopped:
+    // once shown, the line is in the input queue, ahead of SIGCONT.
+    ASSERT_TRUE(session.type("x\r"));
+    ASSERT_TRUE(session.awaitScreen("x\r\n")) << "the line typed while stopped was not echoed";
     ::kill(session.helperPid(), SIGUSR2);  // `fg`
     ASSERT_TRUE(session.awaitMode(true)) << "not raw again after SIGCONT";
-    EXPECT_TRUE(session.stillWaiting()) << "the wait ended on a key typed while stopped";
+    EXPECT_TRUE(session.stillWaiting()) << "the wait ended on the line typed while stopped";
   }
   ASSERT_TRUE(session.type("c"));
   expectEndedByKey(session.awaitEnd());

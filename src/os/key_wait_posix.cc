@@ -261,11 +261,11 @@ long long nowMs() {
   return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
-bool waitSignalPending() {
-  sigset_t pending;
-  if (::sigpending(&pending) != 0) return false;
-  return std::any_of(kWaitSignals.begin(), kWaitSignals.end(),
-                     [&](int signal) { return sigismember(&pending, signal) == 1; });
+// Delivers the stop signals and SIGCONT that are pending, if any.
+void letInPendingSignals(const sigset_t& openMask) {
+  sigset_t mask;
+  ::sigprocmask(SIG_SETMASK, &openMask, &mask);
+  ::sigprocmask(SIG_SETMASK, &mask, nullptr);
 }
 
 enum class Ready { kByte, kTimeout, kEnd };
@@ -292,10 +292,14 @@ Ready awaitByte(const sigset_t& openMask, int timeoutMs) {
       gTerminal.fd, POLLIN, 0
     };
     const int ready = ::ppoll(&waiting, 1, timeoutMs >= 0 ? &left : nullptr, &openMask);
-    // A stop or continue that came with the input is taken first (the next ppoll delivers
-    // it): what is ready was typed while stopped, and raw mode again will drop it.
-    if (ready > 0 && waitSignalPending()) continue;
-    if (ready > 0) return (waiting.revents & POLLIN) != 0 ? Ready::kByte : Ready::kEnd;
+    if (ready > 0) {
+      // ppoll reports ready input without delivering the signals its mask lets in. A stop or
+      // continue that came with the input is taken first: what is ready was typed while
+      // stopped, and raw mode again drops it.
+      letInPendingSignals(openMask);
+      if (gContinued != 0) continue;
+      return (waiting.revents & POLLIN) != 0 ? Ready::kByte : Ready::kEnd;
+    }
     if (ready == 0) return Ready::kTimeout;
     if (errno != EINTR) return Ready::kEnd;
   }
