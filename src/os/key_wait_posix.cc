@@ -12,7 +12,7 @@
 //   nothing reaches the next reader of the terminal.
 // - The way back: restoreTerminal() is the one place that puts the saved settings back, for
 //   every way out (the key, a signal that ends the process, a stop, a continue in the
-//   background, the end of the wait). It does so only while the terminal holds the raw
+//   background, the end of the wait). It does so only while the terminal holds the wait's own
 //   settings: after a stop, what the terminal holds is the shell's.
 // - Ending signals: every signal whose action is still the default ending of the process when
 //   the wait starts (real-time signals included) restores the settings first, then ends the
@@ -53,14 +53,23 @@ constexpr std::array kStopSignals = {SIGTSTP, SIGTTIN, SIGTTOU};
 // handler, so only the continue tells of it).
 constexpr std::array kWaitSignals = {SIGTSTP, SIGTTIN, SIGTTOU, SIGCONT};
 
-// The terminal of the wait, shared with the signal handlers: written before they are installed
-// and read-only after.
+// The terminal of the wait, shared with the signal handlers: `fd`, `saved` and `raw` are
+// written before they are installed and read-only after; `held` is written by enterRaw() only,
+// as gRaw tells.
 struct Terminal {
   int fd = -1;
   struct termios saved {};  // as the wait found them
-  struct termios raw {};    // the wait's own
+  struct termios raw {};    // the wait's own, as asked for
+  struct termios held {};   // the wait's own, as the terminal holds them
 };
 Terminal gTerminal;
+// Where the wait's own settings are.
+enum RawState : sig_atomic_t {
+  kNotSet,    // not set yet: nothing to undo
+  kChanging,  // being set, `held` not known yet (or not to be had): to be undone in any case
+  kHeld,      // set, and the terminal held `held` then: to be undone while it still does
+};
+volatile sig_atomic_t gRaw = kNotSet;
 // Set by the SIGCONT handler, cleared by the wait.
 volatile sig_atomic_t gContinued = 0;
 
@@ -88,22 +97,24 @@ bool inForeground(int fd) {
   return ::tcgetpgrp(fd) == ::getpgrp();
 }
 
-// Whether the terminal holds the raw settings: those the wait changes are compared.
-// Async-signal-safe.
-bool holdsRaw() {
+// Whether the terminal still holds the wait's own settings, as it held them once set (a
+// terminal may keep some of the flags asked for as they were). Async-signal-safe.
+bool holdsOwnSettings() {
   struct termios now {};
-  return ::tcgetattr(gTerminal.fd, &now) == 0 && now.c_iflag == gTerminal.raw.c_iflag &&
-         now.c_lflag == gTerminal.raw.c_lflag && now.c_cc[VMIN] == gTerminal.raw.c_cc[VMIN] &&
-         now.c_cc[VTIME] == gTerminal.raw.c_cc[VTIME];
+  const struct termios& held = gTerminal.held;
+  return ::tcgetattr(gTerminal.fd, &now) == 0 && now.c_iflag == held.c_iflag &&
+         now.c_oflag == held.c_oflag && now.c_cflag == held.c_cflag &&
+         now.c_lflag == held.c_lflag && std::equal(now.c_cc, now.c_cc + NCCS, held.c_cc);
 }
 
-// The one way back, for every way out. Only while the terminal holds the raw settings: after a
-// stop, the shell has put back its own, which are not the wait's to change (and an ending
-// signal before raw mode finds nothing to undo). TCSAFLUSH drops what is still queued.
-// Async-signal-safe; errors are ignored, as nothing else can be done.
+// The one way back, for every way out: the key, a signal that ends the process, a stop, a
+// continue in the background, the end of the wait. Only while the terminal holds the wait's own
+// settings: after a stop, the shell has put back its own, which are not the wait's to change.
+// TCSAFLUSH drops what is still queued. Async-signal-safe; errors are ignored, as nothing else
+// can be done.
 void restoreTerminal() {
   const int savedErrno = errno;
-  if (holdsRaw()) setSettings(gTerminal.saved);
+  if (gRaw == kChanging || (gRaw == kHeld && holdsOwnSettings())) setSettings(gTerminal.saved);
   errno = savedErrno;
 }
 
@@ -115,9 +126,16 @@ void restoreTerminal() {
 // the change is made from the background (allowed, as SIGTTOU is blocked), over the settings
 // the shell put back at the stop. The SIGCONT of the `bg` waits meanwhile; the wait takes it at
 // its first wait for input, finds itself in the background and ends, and restoreTerminal()
-// finds the raw settings on the terminal and puts the saved ones back.
+// finds the wait's settings on the terminal and puts the saved ones back.
 bool enterRaw() {
-  return inForeground(gTerminal.fd) && setSettings(gTerminal.raw);
+  if (!inForeground(gTerminal.fd)) return false;
+  gRaw = kChanging;
+  if (!setSettings(gTerminal.raw)) {
+    gRaw = kNotSet;
+    return false;
+  }
+  if (::tcgetattr(gTerminal.fd, &gTerminal.held) == 0) gRaw = kHeld;
+  return true;
 }
 
 // The signals whose default action ends the process (with or without a core dump). SIGPIPE and
@@ -182,7 +200,8 @@ extern "C" void noteContinue(int) {
 class WaitGuard {
  public:
   WaitGuard(int fd, const struct termios& saved) {
-    gTerminal = {fd, saved, rawFrom(saved)};
+    gTerminal = {fd, saved, rawFrom(saved), {}};
+    gRaw = kNotSet;
     gContinued = 0;
     sigset_t blocked;
     sigemptyset(&blocked);
@@ -277,7 +296,7 @@ Ready awaitByte(const sigset_t& openMask, int timeoutMs) {
   for (;;) {
     // After any stop (ours, which restored the settings, or SIGSTOP, after which the shell may
     // have set its own): raw again in the foreground, typed-ahead keys dropped; in the
-    // background the wait ends, and the settings are the shell's (unless raw, see enterRaw).
+    // background the wait ends, the settings the shell's (unless still the wait's: enterRaw).
     if (gContinued != 0) {
       gContinued = 0;
       if (!enterRaw()) return Ready::kEnd;
