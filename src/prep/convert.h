@@ -32,14 +32,14 @@ struct ConvertOptions {
   double scale = 1.0;                 // multiplies each value after dB
   std::string scaleText = "1";        // as given (for the summary)
   Density density = Density::kNone;
-  std::optional<double> df;           // bandwidth of each density line, Hz
-  std::optional<double> grid;         // resampling step, Hz
-  std::string gridText;               // as given: grid frequencies are written as exact k*HZ
+  std::optional<double> df;    // bandwidth of each density line, Hz
+  std::optional<double> grid;  // resampling step, Hz
+  std::string gridText;        // as given: grid frequencies are written as exact k*HZ
   bool loglog = false;
   Folding folding = Folding::kNone;
-  double nyquist = 0.0;               // Hz, with Folding::kNyquist
-  std::optional<double> enbw;         // noise bandwidth of the window, in lines
-  std::string windowName;             // "hann", ... or empty when --enbw was given
+  double nyquist = 0.0;        // Hz, with Folding::kNyquist
+  std::optional<double> enbw;  // noise bandwidth of the window, in lines
+  std::string windowName;      // "hann", ... or empty when --enbw was given
 };
 
 // Receives the output text, a piece at a time; false when writing failed (the conversion stops).
