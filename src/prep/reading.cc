@@ -252,8 +252,9 @@ ReadingResult readDataLines(ByteSource& input, const ReadingOptions& options, Da
 std::vector<std::string> readingSummary(const ReadingFacts& facts, const ReadingOptions& options) {
   std::vector<std::string> lines;
   const std::string columns = columnsText(options.columns);
-  lines.push_back(std::to_string(facts.dataLines) + " data lines (" + rangeText(facts.data) +
-                  "), columns " + columns);
+  lines.push_back(std::to_string(facts.dataLines) +
+                  (facts.dataLines == 1 ? " data line (" : " data lines (") +
+                  rangeText(facts.data) + "), columns " + columns);
   const FormatChoice& choice = facts.choice;
   const std::string chosen = choice.given ? std::string(" (given)")
                                           : " (chosen: " + std::to_string(choice.dataLines) +
