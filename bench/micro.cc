@@ -9,9 +9,9 @@
 
 #include "bands/band_levels.h"
 #include "bands/band_plan.h"
-#include "bands/number_format.h"
-#include "spectrum/data_number.h"
 #include "spectrum/reader.h"
+#include "text/data_number.h"
+#include "text/number_format.h"
 
 namespace {
 

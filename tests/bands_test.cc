@@ -8,9 +8,9 @@
 
 #include "bands/band_levels.h"
 #include "bands/band_plan.h"
-#include "bands/number_format.h"
 #include "bands/report.h"
 #include "test_support.h"
+#include "text/number_format.h"
 
 namespace kelmor {
 namespace {

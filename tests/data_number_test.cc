@@ -1,4 +1,4 @@
-#include "spectrum/data_number.h"
+#include "text/data_number.h"
 
 #include <gtest/gtest.h>
 

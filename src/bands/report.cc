@@ -1,6 +1,6 @@
 #include "bands/report.h"
 
-#include "bands/number_format.h"
+#include "text/number_format.h"
 
 namespace kelmor {
 

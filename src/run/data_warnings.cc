@@ -1,8 +1,8 @@
 #include "run/data_warnings.h"
 
-#include "bands/number_format.h"
-#include "spectrum/shown_text.h"
 #include "spectrum/unit_words.h"
+#include "text/number_format.h"
+#include "text/shown_text.h"
 
 namespace kelmor {
 namespace {

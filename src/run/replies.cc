@@ -4,7 +4,7 @@
 #include <array>
 #include <limits>
 
-#include "spectrum/characters.h"
+#include "text/characters.h"
 
 namespace kelmor {
 int ReplyReader::peek(std::size_t offset) {

@@ -1,6 +1,6 @@
 #include "spectrum/column_census.h"
 
-#include "spectrum/data_number.h"
+#include "text/data_number.h"
 
 namespace kelmor {
 

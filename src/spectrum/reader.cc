@@ -7,11 +7,11 @@
 #include <new>
 #include <vector>
 
-#include "spectrum/characters.h"
 #include "spectrum/column_census.h"
-#include "spectrum/data_number.h"
-#include "spectrum/shown_text.h"
 #include "spectrum/unit_words.h"
+#include "text/characters.h"
+#include "text/data_number.h"
+#include "text/shown_text.h"
 
 namespace kelmor {
 namespace {

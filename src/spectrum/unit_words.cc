@@ -3,7 +3,7 @@
 #include <array>
 #include <cstddef>
 
-#include "spectrum/characters.h"
+#include "text/characters.h"
 
 namespace kelmor {
 namespace {

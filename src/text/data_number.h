@@ -10,7 +10,7 @@
 #include <charconv>
 #include <system_error>
 
-#include "spectrum/characters.h"
+#include "text/characters.h"
 
 namespace kelmor {
 

@@ -1,4 +1,4 @@
-#include "spectrum/shown_text.h"
+#include "text/shown_text.h"
 
 namespace kelmor {
 

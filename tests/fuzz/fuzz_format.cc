@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "bands/number_format.h"
+#include "text/number_format.h"
 
 namespace {
 

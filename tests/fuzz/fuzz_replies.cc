@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "run/replies.h"
-#include "spectrum/characters.h"
+#include "text/characters.h"
 
 namespace {
 
