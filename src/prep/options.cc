@@ -114,14 +114,6 @@ constexpr Spec kSpecs[] = {
     {"version", 0, false, Id::kVersion},
 };
 
-struct Window {
-  std::string_view name;
-  double enbw;  // noise bandwidth in lines
-};
-
-constexpr Window kWindows[] = {
-    {"hann", 1.5}, {"hamming", 1.363}, {"blackman", 1.727}, {"flattop", 3.770}};
-
 // A whole number of digits only, or nullopt (also beyond the range).
 std::optional<std::int64_t> count(std::string_view text) {
   std::int64_t value = 0;
@@ -390,19 +382,14 @@ class Parser {
                     "a noise bandwidth in lines, a finite number above 0");
         convert.windowName.clear();
         break;
-      case Id::kWindow: {
-        const Window* window = nullptr;
-        for (const Window& w : kWindows) {
-          if (w.name == value) window = &w;
-        }
-        if (window == nullptr) {
-          invalid(shown, value, "hann, hamming, blackman or flattop");
+      case Id::kWindow:
+        if (const std::optional<double> enbw = windowNoiseBandwidth(value)) {
+          convert.enbw = *enbw;
+          convert.windowName = std::string(value);
         } else {
-          convert.enbw = window->enbw;
-          convert.windowName = std::string(window->name);
+          invalid(shown, value, "hann, hamming, blackman or flattop");
         }
         break;
-      }
       case Id::kQuiet:
         options.quiet = true;
         break;

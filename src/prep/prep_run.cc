@@ -6,7 +6,7 @@
 
 #include "os/files.h"
 #include "os/replace_file.h"
-#include "prep/convert_standin.h"
+#include "prep/convert.h"
 #include "prep/options.h"
 #include "prep/reading.h"
 #include "spectrum/unit_words.h"
