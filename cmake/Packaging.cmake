@@ -9,6 +9,7 @@ if(WIN32)
   # The archive's top folder holds kelmor.exe, the documents and the examples, text files with
   # CR LF line ends so that every Windows editor shows them right.
   install(TARGETS kelmor RUNTIME DESTINATION .)
+  install(TARGETS kelmor-prep RUNTIME DESTINATION .)
   foreach(file IN LISTS KELMOR_DOC_FILES KELMOR_EXAMPLE_FILES)
     set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${file})
     file(READ ${PROJECT_SOURCE_DIR}/${file} text)
@@ -47,6 +48,12 @@ else()
                 packaging/copyright
           DESTINATION ${CMAKE_INSTALL_DOCDIR})
   install(FILES ${KELMOR_EXAMPLE_FILES} DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
+
+  # kelmor-prep, beside kelmor, with its manual page.
+  kelmor_gzip(${PROJECT_SOURCE_DIR}/doc/kelmor-prep.1 ${PROJECT_BINARY_DIR}/kelmor-prep.1.gz)
+  add_custom_target(kelmor_prep_docs ALL DEPENDS ${PROJECT_BINARY_DIR}/kelmor-prep.1.gz)
+  install(TARGETS kelmor-prep RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  install(FILES ${PROJECT_BINARY_DIR}/kelmor-prep.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
   set(CPACK_GENERATOR DEB)
   set(CPACK_STRIP_FILES ON)

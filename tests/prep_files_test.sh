@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # kelmor-prep's files and statuses, with the real binary: the output is never the input, a
 # failed or interrupted run leaves OUTPUT as it was and no temporary file, standard streams,
-# pipes and devices, usage errors, --help, --version and --quiet.
-# Usage: tests/prep_files_test.sh KELMOR_PREP VERSION
+# pipes and devices, usage errors, --help (and the manual page) listing every option, --version
+# and --quiet.
+# Usage: tests/prep_files_test.sh KELMOR_PREP VERSION SOURCE_DIR
 set -euo pipefail
 prep=$(realpath "$1")
 version=$2
+page=$(realpath "$3")/doc/kelmor-prep.1
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
@@ -128,6 +130,14 @@ try --bogus in.txt
 [[ ! -s out.log ]] || fail "a usage error wrote to standard output"
 try --help
 [[ $status == 0 && ! -s err.log ]] && grep -q '^Usage: kelmor-prep ' out.log || fail "--help"
+options=$(grep -oE -- '--[a-z][a-z-]+' out.log | sort -u)
+[[ $(wc -l <<< "$options") -ge 20 ]] || fail "--help lists only: $options"
+if command -v mandoc >/dev/null; then
+  rendered=$(mandoc -T utf8 "$page" | sed -e 's/.\x08//g')
+  for option in $options; do
+    grep -qF -- "$option" <<< "$rendered" || fail "the manual page lacks $option"
+  done
+fi
 try --version
 [[ $status == 0 && $(cat out.log) == "kelmor-prep $version" ]] || fail "--version: $(cat out.log)"
 try -q in.txt quiet.txt
