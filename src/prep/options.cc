@@ -266,7 +266,7 @@ class Parser {
         fail("invalid option -- '" + std::string(1, letters[j]) + "'");
         return;
       }
-      const std::string shown = "-" + std::string(1, letters[j]);
+      const std::string shown = std::string("-").append(1, letters[j]);
       if (!found->takesValue) {
         apply(*found, {}, shown);
         if (command_.action != CommandAction::kRun) return;

@@ -26,7 +26,7 @@ std::string rangeText(const LineRange& range) {
 }
 
 std::string quoted(std::string_view text) {
-  return "\"" + shownText(text) + "\"";
+  return std::string("\"").append(shownText(text)).append("\"");
 }
 
 // The separators and decimal marks of the candidates, each once: "tab and comma", "point".
@@ -97,10 +97,11 @@ class Reading {
       failure.push_back("if the numbers have decimal commas, give --decimal-comma");
     }
     if (everyDigitLineStartsEmpty_) {
-      Columns shifted = options_.columns;
+      const Columns& columns = options_.columns;
       std::string list;
-      for (int i = 0; i < shifted.count; ++i) {
-        list += (i > 0 ? "," : "") + std::to_string(shifted.field[static_cast<std::size_t>(i)] + 1);
+      for (int i = 0; i < columns.count; ++i) {
+        if (i > 0) list += ',';
+        list += std::to_string(columns.field[static_cast<std::size_t>(i)] + 1);
       }
       failure.push_back("column 1 is empty on every line with a digit: give --columns " + list);
     }
