@@ -385,3 +385,34 @@ INSTANTIATE_TEST_SUITE_P(
 
 }  // namespace
 }  // namespace kelmor::prep
+
+namespace kelmor::prep {
+namespace {
+
+// Lines longer than the most a line may hold are cut, their rest skipped: never data lines.
+TEST(Reading, LongLinesAreCut) {
+  ReadingOptions options;
+  options.separator = Separator::kSpace;
+  const auto read = [&](std::string_view text) {
+    Collector collector;
+    StringSource source(text, 3);
+    ReadingResult result = readDataLines(source, options, collector, 4, 8);
+    return std::pair(result, collector.lines);
+  };
+  // Exactly 8 bytes is whole; 9 is cut, and its rest (with a line feed in a later block) goes.
+  auto [whole, lines] = read("1 234567\n10 2345678\nheader\n");
+  EXPECT_EQ(lines, (Lines{{1, 234567}}));
+  EXPECT_EQ(readingSummary(whole.facts, options)[2],
+            "lines 2-3 after the data skipped: no number in columns 1 and 2");
+  auto [between, none] = read("1 2\n3 44444444444444\n5 6\n");
+  EXPECT_EQ(between.failure, std::vector<std::string>{"line 2 holds no number in columns 1 and 2"});
+  auto [header, after] = read(std::string(100, 'h') + "\n1 2\n3 4");
+  EXPECT_EQ(after, (Lines{{1, 2}, {3, 4}}));
+  EXPECT_EQ(header.facts.header->last, 1);
+  auto [ending, last] = read("1 2\n" + std::string(30, '3'));
+  EXPECT_EQ(last, (Lines{{1, 2}}));
+  EXPECT_TRUE(ending.ok());
+}
+
+}  // namespace
+}  // namespace kelmor::prep

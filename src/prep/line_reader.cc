@@ -4,8 +4,8 @@
 
 namespace kelmor::prep {
 
-LineReader::LineReader(ByteSource& source, std::size_t blockSize)
-    : source_(source), buf_(blockSize < 4 ? 4 : blockSize) {}
+LineReader::LineReader(ByteSource& source, std::size_t blockSize, std::size_t maxLine)
+    : source_(source), buf_(blockSize < 4 ? 4 : blockSize), maxLine_(maxLine < 1 ? 1 : maxLine) {}
 
 bool LineReader::fill() {
   if (ended_) return false;
@@ -25,6 +25,19 @@ bool LineReader::fill() {
   return false;
 }
 
+bool LineReader::skipRest() {
+  for (;;) {
+    const void* feed = std::memchr(buf_.data() + begin_, '\n', end_ - begin_);
+    if (feed != nullptr) {
+      begin_ = static_cast<std::size_t>(static_cast<const char*>(feed) - buf_.data()) + 1;
+      skipping_ = false;
+      return true;
+    }
+    begin_ = end_;
+    if (!fill()) return false;
+  }
+}
+
 std::optional<Line> LineReader::next() {
   if (!started_) {
     started_ = true;
@@ -40,8 +53,10 @@ std::optional<Line> LineReader::next() {
       begin_ = 3;
     }
   }
+  if (skipping_ && !skipRest()) return std::nullopt;
   std::size_t length = 0;
   std::size_t after = 0;
+  bool cut = false;
   for (;;) {
     const std::size_t held = end_ - begin_;
     const char* first = buf_.data() + begin_;
@@ -52,6 +67,13 @@ std::optional<Line> LineReader::next() {
       break;
     }
     scanned_ = held;
+    if (held > maxLine_) {
+      length = maxLine_;
+      after = begin_ + maxLine_;
+      cut = true;
+      skipping_ = true;
+      break;
+    }
     if (!fill()) {
       if (failed_ || held == 0) return std::nullopt;
       length = held;
@@ -59,11 +81,15 @@ std::optional<Line> LineReader::next() {
       break;
     }
   }
+  if (length > maxLine_) {  // found whole, but longer than a line may be
+    length = maxLine_;
+    cut = true;
+  }
   std::string_view text(buf_.data() + begin_, length);
-  if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
+  if (!cut && !text.empty() && text.back() == '\r') text.remove_suffix(1);
   begin_ = after;
   scanned_ = 0;
-  return Line{text, ++lines_};
+  return Line{text, ++lines_, cut};
 }
 
 }  // namespace kelmor::prep

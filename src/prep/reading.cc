@@ -52,9 +52,10 @@ class Reading {
       : options_(options), taker_(taker), result_(result), facts_(result.facts) {}
 
   // False when the reading stops here.
-  bool take(std::string_view text, std::int64_t number) {
-    const LineClass line =
-        classifyLine(text, facts_.choice.format, options_.columns, options_.dbLevels);
+  bool take(std::string_view text, std::int64_t number, bool cut) {
+    LineClass line = classifyLine(text, facts_.choice.format, options_.columns, options_.dbLevels);
+    // A line too long to be held whole is no data line, whatever its start holds.
+    if (cut && line.kind == LineKind::kData) line.kind = LineKind::kNoNumber;
     switch (line.kind) {
       case LineKind::kBlank:
         return true;
@@ -206,17 +207,17 @@ FormatChoice chooseFormat(const std::vector<std::string>& lines, const ReadingOp
 }
 
 ReadingResult readDataLines(ByteSource& input, const ReadingOptions& options, DataLineTaker& taker,
-                            std::size_t blockSize) {
+                            std::size_t blockSize, std::size_t maxLine) {
   ReadingResult result;
   ReadingFacts& facts = result.facts;
-  LineReader reader(input, blockSize);
+  LineReader reader(input, blockSize, maxLine);
   std::optional<Line> line;
   while (facts.skipped < options.skip && (line = reader.next())) {
     ++facts.skipped;
   }
   // The lines to choose from, with the line numbers they had.
   std::vector<std::string> looked;
-  std::vector<std::int64_t> numbers;
+  std::vector<Line> origins;
   const std::vector<LineFormat> candidates = formatCandidates(options);
   std::int64_t comments = 0;
   while (candidates.size() > 1 && looked.size() < kChoiceLines && (line = reader.next())) {
@@ -226,19 +227,19 @@ ReadingResult readDataLines(ByteSource& input, const ReadingOptions& options, Da
       continue;
     }
     looked.emplace_back(line->text);
-    numbers.push_back(line->number);
+    origins.push_back(Line{{}, line->number, line->cut});
   }
   facts.choice = chooseFormat(looked, options);
   facts.commentLines = comments;
 
   Reading reading(options, taker, result);
   for (std::size_t i = 0; i < looked.size(); ++i) {
-    if (!reading.take(looked[i], numbers[i])) return result;
+    if (!reading.take(looked[i], origins[i].number, origins[i].cut)) return result;
   }
   looked.clear();
   looked.shrink_to_fit();
   while ((line = reader.next())) {
-    if (!reading.take(line->text, line->number)) return result;
+    if (!reading.take(line->text, line->number, line->cut)) return result;
   }
   if (reader.utf16()) {
     result.failure.push_back("the file is UTF-16; save it as UTF-8");

@@ -8,8 +8,8 @@
 // footer), and stop the reading between two data lines; a stop line stops it wherever it is; no
 // data line at all stops it at the end. A stop says why in a few lines of text.
 //
-// Memory: the lines looked at for the choice (at most kChoiceLines, plus the comment and blank
-// lines among them), then one block of the input at a time (line_reader.h).
+// Memory: the lines looked at for the choice (at most kChoiceLines of them), then one block of
+// the input at a time (line_reader.h). A line cut for its length is never a data line.
 #pragma once
 
 #include <cstdint>
@@ -82,7 +82,8 @@ struct ReadingResult {
 };
 
 ReadingResult readDataLines(ByteSource& input, const ReadingOptions& options, DataLineTaker& taker,
-                            std::size_t blockSize = kLineBlockSize);
+                            std::size_t blockSize = kLineBlockSize,
+                            std::size_t maxLine = kMaxLineBytes);
 
 // What was read, one line each: the data lines, the separator and decimal mark, the lines
 // skipped and the comment lines.
