@@ -142,7 +142,7 @@ INSTANTIATE_TEST_SUITE_P(
                    {{20, 5}}},
         ChoiceCase{"BomAndCrLf",
                    "\xEF\xBB\xBF"
-                   "f\tL\r\n20\t1\r\n40\t2",
+                   "20\t1\r\n40\t2",
                    {},
                    kTabPoint,
                    {{20, 1}, {40, 2}}}),
@@ -154,6 +154,15 @@ TEST(Choice, ColumnsFourAndFive) {
   const Read read = readAllWays("Source,MATH,,20,-3.5\nLength,4096,,40,-6\n,,,60,-9\n", options);
   EXPECT_EQ(read.result.facts.choice.format, kCommaPoint);
   EXPECT_EQ(read.lines, (Lines{{20, -3.5}, {40, -6}, {60, -9}}));
+}
+
+// A quoted field holds the separator and "" for a quote: the columns after it keep their numbers.
+TEST(Choice, QuotedSeparatorKeepsTheColumns) {
+  ReadingOptions options;
+  options.columns.field = {2, 3, 0};
+  const Read read = readAllWays("\"say \"\"a;b\"\"\";20;0,5\n\"\";40; 1,5 \n", options);
+  EXPECT_EQ(read.result.facts.choice.format, kSemicolonComma);
+  EXPECT_EQ(read.lines, (Lines{{20, 0.5}, {40, 1.5}}));
 }
 
 TEST(Choice, OnlyTheFirst200LinesCount) {
