@@ -174,6 +174,7 @@ TEST(Grid, BreakpointProfileKeepsItsTotalAndItsBands) {
   options.gridText = "0.01";
   options.loglog = true;
   std::vector<std::pair<double, double>> pairs;
+  pairs.reserve(kProfile.size());
   for (const Breakpoint& point : kProfile)
     pairs.emplace_back(point.f, point.d);
   const test::Run run = convert(options, numbered(pairs));
