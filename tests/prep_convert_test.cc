@@ -277,6 +277,7 @@ TEST(Resolution, LowestBandFromWhichEveryBandIsResolved) {
   };
   auto evenly = [](double step, int count) {
     std::vector<std::pair<double, double>> pairs;
+    pairs.reserve(static_cast<std::size_t>(count));
     for (int k = 0; k < count; ++k)
       pairs.emplace_back(k * step, 1);
     return pairs;
@@ -375,50 +376,58 @@ INSTANTIATE_TEST_SUITE_P(
                    numbered({{1, 3}, {2, 4}}),
                    {"2 lines written to lines.txt", "total RMS amplitude 5"}},
         // 0 dB and 20 dB halved give 0.5 and 5, as peak powers 0.125 and 12.5; the mirror of
-        // the second doubles it; the window divides by 1.5: 16.75 / 1.5 in all.
+        // the second doubles it; the window divides by 1.5: 25.125 / 1.5 = 16.75 in all.
         SummaryRow{
             "every amplitude step",
             everyAmplitudeStep(),
             numbered({{0, 0}, {1, 20}, {2, -kInfinity}, {3, 20}, {4, 0}}),
             {"levels in dB re 1 converted: value = 1 x 10^(level/20)", "1 level of -inf taken as 0",
              "values multiplied by 1/2", "peak amplitudes converted to RMS: divided by sqrt(2)",
-             "whole FFT folded at 2 Hz: 1 line above it merged with the line at 4 Hz - f, "
-             "0 lines without a partner moved there",
+             std::string(
+                 "whole FFT folded at 2 Hz: 1 line above it merged with the line at 4 Hz - f, ") +
+                 "0 lines without a partner moved there",
              "line 5 at 4 Hz dropped: in a periodic FFT it is the line at 0 Hz",
              "the file held 5 lines: N = 4 without the line dropped, for --scale 1/N",
              "powers divided by 1.5, the noise bandwidth in lines of the hann window",
              "3 lines written to lines.txt", "total RMS amplitude 4.092676"}},
-        SummaryRow{"two-sided with --enbw",
-                   enbwOnly(),
-                   numbered({{0, 1}, {1, 3}, {-2, 2}, {-1, 4}}),
-                   {"two-sided: 1 line at -f merged with the line at +f, 1 line without a partner "
-                    "moved to +f",
-                    "the file held 4 lines: N = 4 for --scale 1/N",
-                    "powers divided by 1.2, the noise bandwidth in lines (--enbw)",
-                    "3 lines written to lines.txt", "total RMS amplitude 5"}},
+        SummaryRow{
+            "two-sided with --enbw",
+            enbwOnly(),
+            numbered({{0, 1}, {1, 3}, {-2, 2}, {-1, 4}}),
+            {std::string(
+                 "two-sided: 1 line at -f merged with the line at +f, 1 line without a partner ") +
+                 "moved to +f",
+             "the file held 4 lines: N = 4 for --scale 1/N",
+             "powers divided by 1.2, the noise bandwidth in lines (--enbw)",
+             "3 lines written to lines.txt", "total RMS amplitude 5"}},
         SummaryRow{"density with --df",
                    withDf(psd(), 0.5),
                    numbered({{1, 2}, {2, 2}}),
                    {"values taken as a power spectral density (unit^2/Hz)",
                     "power of each line = density x 0.5 Hz (--df)", "no band is resolved",
                     "2 lines written to lines.txt", "total RMS amplitude 1.414214"}},
-        SummaryRow{"evenly spaced density",
-                   psd(),
-                   numbered({{0.1, 2}, {1, 2}, {2, 2}, {3, 2}}),
-                   {"values taken as a power spectral density (unit^2/Hz)",
-                    "power of each line = density x 1 Hz, the mean spacing of the lines (2 of 3 "
-                    "spacings, those within 1 % of their median)",
-                    "no band is resolved", "4 lines written to lines.txt",
-                    "total RMS amplitude 2.828427"}},
-        SummaryRow{"ASD on a grid",
-                   withGrid(asd(), 1, "1.0"),
-                   numbered({{0.6, 1}, {3.4, 1}}),
-                   {"values taken as an amplitude spectral density (unit/sqrt(Hz)), squared to a "
-                    "power spectral density",
-                    "density interpolated linearly and integrated over cells 1.0 Hz wide: 3 "
-                    "points, 1 Hz to 3 Hz",
-                    "no band is resolved", "3 lines written to lines.txt",
-                    "total RMS amplitude 1.67332"}}));
+        SummaryRow{
+            "evenly spaced density",
+            psd(),
+            numbered({{0.1, 2}, {1, 2}, {2, 2}, {3, 2}}),
+            {"values taken as a power spectral density (unit^2/Hz)",
+             std::string(
+                 "power of each line = density x 1 Hz, the mean spacing of the lines (2 of 3 ") +
+                 "spacings, those within 1 % of their median)",
+             "no band is resolved", "4 lines written to lines.txt",
+             "total RMS amplitude 2.828427"}},
+        SummaryRow{
+            "ASD on a grid",
+            withGrid(asd(), 1, "1.0"),
+            numbered({{0.6, 1}, {3.4, 1}}),
+            {std::string(
+                 "values taken as an amplitude spectral density (unit/sqrt(Hz)), squared to a ") +
+                 "power spectral density",
+             std::string(
+                 "density interpolated linearly and integrated over cells 1.0 Hz wide: 3 ") +
+                 "points, 1 Hz to 3 Hz",
+             "no band is resolved", "3 lines written to lines.txt",
+             "total RMS amplitude 1.67332"}}));
 
 TEST(Figures, SignificantDigitsKeepTheirZeros) {
   EXPECT_EQ(significant(0.25, 4), "0.2500");

@@ -96,6 +96,12 @@ TEST(Grid, CellIntegralsByHand) {
       {"linear", false, "1", {{1, 2}, {3, 4}}, {{"1", 1.125}, {"2", 3}, {"3", 1.875}}},
       // The first cell reaches down to 0.3 Hz, the last up to 2.6 Hz.
       {"ends off the grid", false, "1", {{0.3, 1}, {2.6, 1}}, {{"1", 1.2}, {"2", 1.1}}},
+      // 3 x 0.1 is 0.30000000000000004 as doubles; the grid writes 0.3.
+      {"decimal grid frequencies",
+       false,
+       "0.1",
+       {{0.25, 1}, {0.75, 1}},
+       {{"0.3", 0.1}, {"0.4", 0.1}, {"0.5", 0.1}, {"0.6", 0.1}, {"0.7", 0.1}}},
       // A triangle wave under cells that span two segments each.
       {"cells across segments",
        false,
@@ -174,6 +180,7 @@ TEST(Grid, BreakpointProfileKeepsItsTotalAndItsBands) {
   options.gridText = "0.01";
   options.loglog = true;
   std::vector<std::pair<double, double>> pairs;
+  pairs.reserve(kProfile.size());
   for (const Breakpoint& point : kProfile)
     pairs.emplace_back(point.f, point.d);
   const test::Run run = convert(options, numbered(pairs));

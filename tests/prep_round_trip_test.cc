@@ -45,9 +45,10 @@ InputSpectrum parse(const std::string& text) {
 // The level as another program writes it: dB re kReference with 17 digits, read back.
 double savedLevel(double amplitude) {
   std::array<char, 40> text{};
-  std::snprintf(text.data(), text.size(), "%.17g", 20 * std::log10(amplitude / kReference));
+  const int length =
+      std::snprintf(text.data(), text.size(), "%.17g", 20 * std::log10(amplitude / kReference));
   double level = 0;
-  std::from_chars(text.data(), text.data() + text.size(), level);
+  std::from_chars(text.data(), text.data() + length, level);
   return level;
 }
 

@@ -19,7 +19,12 @@
 // density without --df keep the lines (24 bytes each) until the end.
 //
 // Errors say why in one line of text, without the program's prefix; those about one line name
-// it in ConvertError::line (the message does not repeat it).
+// it in ConvertError::line (the message does not repeat it). Besides those of the steps
+// (line_value.h, density.h, grid.h): a frequency below zero without two-sided folding ("a
+// frequency below zero (-1 Hz): a spectrum with negative frequencies needs --two-sided"), a line
+// beyond 2 * HZ with Nyquist folding, two-sided folding without a line below zero ("no frequency
+// below zero; a spectrum stored from 0 to fs needs --nyquist FS/2"), a grid over one line, and a
+// power that leaves the double range on the way (a sum, --df, the window).
 #pragma once
 
 #include <cstdint>
@@ -36,9 +41,10 @@ namespace kelmor::prep {
 // One data line as read.
 struct DataLine {
   std::int64_t line;  // 1-based line number in the input
-  double frequency;   // Hz, as read
-  double value;       // the value field, or sqrt(RE^2 + IM^2); a dB level may be -infinity
-};                    // both finite otherwise (the reader takes no nan or inf)
+  double frequency;   // Hz, as read; finite
+  // The value field, or sqrt(RE^2 + IM^2); finite, but a dB level may be -infinity.
+  double value;
+};
 
 enum class Density { kNone, kPsd, kAsd };
 enum class Folding { kNone, kTwoSided, kNyquist };
@@ -102,7 +108,9 @@ struct ConvertSummary {
   std::int64_t spacings = 0;      // ... of all spacings
   std::string gridFirst;          // kGrid: the first and last grid frequency written
   std::string gridLast;
-  bool bandsChecked = false;           // a density: the resolved bands were looked for
+  // A density: the resolved bands were looked for (resolution.h). Streamed with --df, the
+  // neighbouring frequencies are those of neighbouring lines in file order.
+  bool bandsChecked = false;
   std::optional<double> resolvedFrom;  // the centre of the lowest resolved band (Hz)
   std::int64_t linesWritten = 0;
   double totalRms = 0.0;  // sqrt of the sum of the written powers
