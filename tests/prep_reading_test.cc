@@ -280,6 +280,12 @@ std::string bytes(const char (&text)[N]) {
   return std::string(text, N - 1);
 }
 
+ReadingOptions complexColumns() {
+  ReadingOptions options;
+  options.columns = Columns{{1, 2, 3}, 3};
+  return options;
+}
+
 ReadingOptions tabColumns23() {
   ReadingOptions options = withFormat(Separator::kTab, std::nullopt);
   return options;
@@ -369,6 +375,17 @@ INSTANTIATE_TEST_SUITE_P(
                   "comma)",
                   "line 2 is the first line with a digit: \"?20?1\"",
                   "column 1 is empty on every line with a digit: give --columns 2,3"},
+                 {}},
+        StopCase{"BeyondTheRange",
+                 "1 2\n3 -1e400\n",
+                 {},
+                 {"line 2: column 2 holds \"-1e400\", beyond the range of numbers (about 1.8e308)"},
+                 {{1, 2}}},
+        StopCase{"MagnitudeBeyondTheRange",
+                 "1,1.5e308,-1.5e308\n",
+                 complexColumns(),
+                 {"line 1: the magnitude of columns 2 and 3 is beyond the range of numbers (about "
+                  "1.8e308)"},
                  {}},
         StopCase{"EmptyInput",
                  "",

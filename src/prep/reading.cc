@@ -16,6 +16,8 @@ constexpr LineFormat kCandidates[] = {
     {Separator::kSpace, DecimalMark::kComma},     {Separator::kComma, DecimalMark::kComma},
 };
 
+constexpr char kBeyondRange[] = " (about 1.8e308)";
+
 std::string lineText(std::int64_t line) {
   return "line " + std::to_string(line);
 }
@@ -121,11 +123,34 @@ class Reading {
                                 columnsText(options_.columns));
       return false;
     }
+    // A number beyond the double range reads as infinity: no frequency or value may be one,
+    // but a level of -inf.
+    for (int i = 0; i < options_.columns.count; ++i) {
+      const auto index = static_cast<std::size_t>(i);
+      // "-inf" as a level, not a numeral beyond the range (which ends with a digit or a point).
+      const bool minusInfinityLevel = options_.dbLevels && i == 1 &&
+                                      !isDigit(line.fields[index].back()) &&
+                                      line.fields[index].back() != '.';
+      if (!std::isfinite(line.numbers[index]) && !minusInfinityLevel) {
+        result_.failure.push_back(lineText(number) + ": column " +
+                                  std::to_string(options_.columns.field[index]) + " holds " +
+                                  quoted(line.fields[index]) + ", beyond the range of numbers" +
+                                  kBeyondRange);
+        return false;
+      }
+    }
+    const double value = options_.columns.count == 2 ? line.numbers[1]
+                                                     : std::hypot(line.numbers[1], line.numbers[2]);
+    if (options_.columns.count == 3 && !std::isfinite(value)) {
+      result_.failure.push_back(lineText(number) + ": the magnitude of columns " +
+                                std::to_string(options_.columns.field[1]) + " and " +
+                                std::to_string(options_.columns.field[2]) +
+                                " is beyond the range of numbers" + kBeyondRange);
+      return false;
+    }
     ++facts_.dataLines;
     if (facts_.dataLines == 1) facts_.data.first = number;
     facts_.data.last = number;
-    const double value = options_.columns.count == 2 ? line.numbers[1]
-                                                     : std::hypot(line.numbers[1], line.numbers[2]);
     if (!taker_.take(DataLine{number, line.numbers[0], value})) {
       result_.takerStopped = true;
       return false;
