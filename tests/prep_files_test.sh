@@ -75,12 +75,13 @@ echo "failed runs: output unchanged or not created; replaced whole, permissions 
 mkfifo fifo
 for signal in TERM INT HUP QUIT; do
   printf 'old\n' > signalled.txt
-  # Started with the signal's default action: a shell gives background jobs SIGINT and SIGQUIT
-  # ignored, and an ignored signal stays ignored.
-  setsid perl -e '$SIG{INT} = $SIG{QUIT} = "DEFAULT"; exec @ARGV' "$prep" fifo signalled.txt \
-    2> err.log &
+  # Started with the signals' default actions: a shell gives background jobs SIGINT and SIGQUIT
+  # ignored (nohup SIGHUP), and an ignored signal stays ignored.
+  setsid perl -e '$SIG{$_} = "DEFAULT" for qw(INT QUIT HUP TERM); exec @ARGV' "$prep" fifo \
+    signalled.txt 2> err.log &
   pid=$!
-  exec 3> fifo
+  # Opened for reading and writing, which never waits for the other end.
+  exec 3<> fifo
   printf '20 1\n40 2\n' >&3
   for ((i = 0; i < 400; i++)); do
     [[ -n $(find . -maxdepth 1 -name '.kelmor-prep-*') ]] && break
