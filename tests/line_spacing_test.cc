@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -95,7 +96,9 @@ INSTANTIATE_TEST_SUITE_P(
         SpacingCase{"RepeatAtTheStart", joined({0, 1, 1}, grid(2, 10, 40)), std::nullopt},
         SpacingCase{"IncreasingThenFalling", joined(doubling(10), grid(900, -100, 9)),
                     std::nullopt},
-        SpacingCase{"NotFinite", joined({0, 1, INFINITY}, grid(3, 10, 40)), std::nullopt}),
+        SpacingCase{"NotFinite",
+                    joined({0, 1, std::numeric_limits<double>::infinity()}, grid(3, 10, 40)),
+                    std::nullopt}),
     [](const auto& row) { return std::string(row.param.name); });
 
 }  // namespace

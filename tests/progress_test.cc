@@ -8,10 +8,12 @@
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "os/progress_line.h"
@@ -106,8 +108,16 @@ TerminalRun runOnTerminal(const test::TempDir& dir, Pace pace, bool errorsToFile
     if (done || Clock::now() - started > 10s) break;
   }
   if (writer >= 0) ::close(writer);
-  // The run ends with the key wait on its terminal: a key ends it.
-  if (ok && awaitShown("Press any key to exit.", Clock::now() + 10s)) {
+  // The run ends with the key wait on its terminal: a key typed once the terminal is raw (one
+  // typed before is dropped) ends it.
+  auto awaitRaw = [master](Clock::time_point deadline) {
+    for (termios now{}; Clock::now() < deadline; std::this_thread::sleep_for(10ms)) {
+      if (::tcgetattr(master, &now) == 0 && (now.c_lflag & (ECHO | ICANON)) == 0) return true;
+    }
+    return false;
+  };
+  if (ok && awaitShown("Press any key to exit.", Clock::now() + 10s) &&
+      awaitRaw(Clock::now() + 10s)) {
     (void)!::write(master, "x", 1);
   }
   const auto deadline = Clock::now() + 10s;
