@@ -131,7 +131,7 @@ std::optional<std::string> danglingTarget(const std::string& name) {
     if (size <= 0 || static_cast<std::size_t>(size) == target.size()) return std::nullopt;
     std::string next(target.data(), static_cast<std::size_t>(size));
     const std::size_t slash = path.find_last_of('/');
-    if (next.front() != '/' && slash != std::string::npos) next = path.substr(0, slash + 1) + next;
+    if (next.front() != '/' && slash != std::string::npos) next.insert(0, path, 0, slash + 1);
     path = std::move(next);
   }
   return std::nullopt;

@@ -47,7 +47,7 @@ class OutputTarget final : public PrepOutput {
   OutputTarget& operator=(OutputTarget&&) = delete;
   OutputTarget(const OutputTarget&) = delete;
   OutputTarget& operator=(const OutputTarget&) = delete;
-  ~OutputTarget();
+  ~OutputTarget() override;
 
   bool write(std::string_view text) override;
   // Closes the file and renames the temporary file over the name (checking once more that the
