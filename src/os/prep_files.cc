@@ -7,6 +7,18 @@
 
 namespace kelmor {
 
+OutputTarget::OutputTarget(OutputTarget&& other) noexcept
+    : fd_(std::move(other.fd_)),
+      temporary_(std::exchange(other.temporary_, {})),
+      target_(std::move(other.target_)),
+      input_(other.input_),
+      reason_(std::move(other.reason_)),
+      failed_(other.failed_) {}
+
+OutputTarget::~OutputTarget() {
+  discard();
+}
+
 Opened<SpectrumFile> PlatformPrepFiles::openInput(const std::string& name) {
   Opened<SpectrumFile> opened = InputFile::open(name);
   // The file is one of InputFile's own.

@@ -160,18 +160,6 @@ OutputOpen OutputTarget::open(const std::string& name, const std::optional<FileI
   return {std::move(target), OpenError::kNone, {}};
 }
 
-OutputTarget::OutputTarget(OutputTarget&& other) noexcept
-    : fd_(std::move(other.fd_)),
-      temporary_(std::exchange(other.temporary_, {})),
-      target_(std::move(other.target_)),
-      input_(other.input_),
-      reason_(std::move(other.reason_)),
-      failed_(other.failed_) {}
-
-OutputTarget::~OutputTarget() {
-  discard();
-}
-
 bool OutputTarget::write(std::string_view text) {
   if (failed_) return false;
   if (!writeAll(fd_.get(), text)) {

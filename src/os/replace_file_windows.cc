@@ -12,29 +12,10 @@
 #include <vector>
 
 #include "os/replace_file.h"
+#include "os/windows_identity.h"
 
 namespace kelmor {
 namespace {
-
-std::optional<FileIdentity> identityOf(HANDLE handle) {
-  BY_HANDLE_FILE_INFORMATION info{};
-  if (handle == INVALID_HANDLE_VALUE || !GetFileInformationByHandle(handle, &info)) {
-    return std::nullopt;
-  }
-  return FileIdentity{info.dwVolumeSerialNumber,
-                      (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow};
-}
-
-// The identity of an existing file, looked up without opening it for reading or writing.
-std::optional<FileIdentity> identityOfName(const std::string& name) {
-  HANDLE handle =
-      CreateFileA(name.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) return std::nullopt;
-  const std::optional<FileIdentity> identity = identityOf(handle);
-  CloseHandle(handle);
-  return identity;
-}
 
 bool isInput(const std::optional<FileIdentity>& file, const std::optional<FileIdentity>& input) {
   return file && input && sameFile(*file, *input);
@@ -179,18 +160,6 @@ OutputOpen OutputTarget::open(const std::string& name, const std::optional<FileI
     return failed(std::strerror(errno));
   }
   return {std::move(target), OpenError::kNone, {}};
-}
-
-OutputTarget::OutputTarget(OutputTarget&& other) noexcept
-    : fd_(std::move(other.fd_)),
-      temporary_(std::exchange(other.temporary_, {})),
-      target_(std::move(other.target_)),
-      input_(other.input_),
-      reason_(std::move(other.reason_)),
-      failed_(other.failed_) {}
-
-OutputTarget::~OutputTarget() {
-  discard();
 }
 
 bool OutputTarget::write(std::string_view text) {
