@@ -8,10 +8,10 @@
 
 #include "bands/band_levels.h"
 #include "bands/band_plan.h"
-#include "test_support.h"
 #include "prep/decimal_step.h"
 #include "prep/grid.h"
 #include "prep_test_support.h"
+#include "test_support.h"
 
 namespace kelmor::prep {
 namespace {

@@ -13,8 +13,8 @@
 #include "bands/band_levels.h"
 #include "bands/band_plan.h"
 #include "bands/report.h"
-#include "test_support.h"
 #include "prep_test_support.h"
+#include "test_support.h"
 
 namespace kelmor::prep {
 namespace {
