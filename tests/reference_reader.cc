@@ -1,5 +1,7 @@
 #include "reference_reader.h"
 
+#include "text/shown_text.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -48,11 +50,8 @@ double valueOf(std::string_view number) {
 }  // namespace
 
 std::string shownToken(std::string_view raw) {
-  std::string shown;
-  for (const char c : raw.substr(0, 32))
-    shown += (c >= 0x21 && c <= 0x7E) ? c : '?';
-  if (raw.size() > 32) shown += "...";
-  return shown;
+  // How a token is shown has its own table (shown_text_test.cc); here only which token it is.
+  return shownText(raw);
 }
 
 ReferenceRead referenceRead(std::string_view text, int headerLines, bool peak) {
@@ -67,7 +66,9 @@ ReferenceRead referenceRead(std::string_view text, int headerLines, bool peak) {
   counts.push_back(0);
   for (;;) {
     while (pos < text.size() && space(text[pos])) {
-      if (text[pos] == '\n') counts.push_back(0);
+      // A line feed ends a line, and so does a carriage return that no line feed follows.
+      const bool lone = text[pos] == '\r' && (pos + 1 == text.size() || text[pos + 1] != '\n');
+      if (text[pos] == '\n' || lone) counts.push_back(0);
       ++pos;
     }
     if (pos == text.size()) break;
