@@ -188,6 +188,7 @@ INSTANTIATE_TEST_SUITE_P(
                     header("g/rtHz")},
         WarningCase{"DecibelAfterALetterIsNoMatch", "IdB feedback dBV\n100 1\n150 1\n",
                     "1 2 1 out.txt", header("dBV")},
+        WarningCase{"PerHertz", "f  g^2/Hz\n100 1\n150 1\n", "1 2 1 out.txt", header("g^2/Hz")},
         WarningCase{"SqrtHertz", "freq g/\xE2\x88\x9AHz\n100 1\n150 1\n", "1 2 1 out.txt",
                     header("g/\xE2\x88\x9AHz")},
         // Frequencies in kilohertz; a quantity and its unit (ISO 80000) is no density.
@@ -229,6 +230,12 @@ INSTANTIATE_TEST_SUITE_P(
         WarningCase{"AsdName", kSpectrumLines, "0 2 1 out.txt", named("noise_asd.txt"),
                     "noise_asd.txt"},
         WarningCase{"PsdInsideAName", kSpectrumLines, "0 2 1 out.txt", "", "lapsdx.txt"},
+        // Only the file's own name is shown and looked at, not its folders.
+        WarningCase{"PsdNameInAFolder", kSpectrumLines, "0 2 1 out.txt", named("data_psd.txt"),
+                    "dir/data_psd.txt"},
+        WarningCase{"PsdNameTwoFoldersDown", kSpectrumLines, "0 2 1 out.txt", named("x_psd.txt"),
+                    "a/b/x_psd.txt"},
+        WarningCase{"PsdFolder", kSpectrumLines, "0 2 1 out.txt", "", "psd/spectrum.txt"},
         // Points below zero, counted as handed on: not a frequency dropped for a bad amplitude,
         // but a last frequency without amplitude.
         WarningCase{"NegativeFrequencies", "-10 1\n-5 1\n100 1\n150 1\n", "0 2 1 out.txt",
