@@ -19,7 +19,9 @@ namespace kelmor {
 
 BandLevels accumulateBandLevels(const BandPlan& plan, const InputSpectrum& spectrum) {
   BandAccumulator accumulator(plan);
-  accumulator.take(spectrum.points);
+  const std::span<const SpectrumPoint> points(spectrum.points);
+  for (std::size_t at = 0; at < points.size(); at += kPointBatch)
+    accumulator.take(points.subspan(at, std::min(kPointBatch, points.size() - at)));
   return accumulator.levels();
 }
 

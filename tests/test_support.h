@@ -21,7 +21,7 @@ struct InputSpectrum {
   std::vector<SpectrumPoint> points;
 };
 
-// The band levels of a whole spectrum at once.
+// The band levels of a whole spectrum, fed in the reader's batches.
 BandLevels accumulateBandLevels(const BandPlan& plan, const InputSpectrum& spectrum);
 
 }  // namespace kelmor
