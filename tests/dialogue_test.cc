@@ -41,12 +41,14 @@ struct DialogueRun {
   std::map<std::string, std::string> files;  // as the run left them
 };
 
-// One run on the files `files` (name and contents), in memory.
-DialogueRun converse(std::string_view replies, std::map<std::string, std::string> files = {}) {
+// One run on the files `files` (name and contents), in memory; the replies arrive at most
+// `chunk` bytes per read.
+DialogueRun converse(std::string_view replies, std::map<std::string, std::string> files = {},
+                     std::size_t chunk = static_cast<std::size_t>(-1)) {
   MemoryFileSystem fileSystem;
   fileSystem.files = std::move(files);
   ScriptedConsole console;
-  StringSource source(replies);
+  StringSource source(replies, chunk);
   const int status = runConversion(console, source, fileSystem);
   return {console.transcript, console.keyWaits, status, std::move(fileSystem.files)};
 }
@@ -322,6 +324,19 @@ INSTANTIATE_TEST_SUITE_P(
                     // "x" fails as both formats and then names the report.
                     FormatCase{"FailedReplies", "in.txt 0 x out.txt", "x"}),
     [](const auto& row) { return std::string(row.param.name); });
+
+// Replies that arrive a byte per read: a name after a number and a space, each in a read of
+// its own, is no name typed where a number was expected, and replaces an existing report.
+TEST(Dialogue, RepliesByteByByteReplaceAnExistingReport) {
+  const DialogueRun run =
+      converse("in.txt 0 2 1 out.txt", {{"in.txt", "10 2\n"}, {"out.txt", "old report"}}, 1);
+  EXPECT_EQ(run.transcript,
+            banner() + opened("in.txt") + questionsAndOutput(opened("out.txt")) + kClosing);
+  EXPECT_EQ(run.exitStatus, kExitDone);
+  EXPECT_EQ(run.files.at("out.txt"), test::reportRecord("2.00", "0.0000e+000") +
+                                         test::reportRecord("4.00", "0.0000e+000") +
+                                         test::reportRecord("8.00", "2.0000e+000"));
+}
 
 // A failure also waits for the key, once.
 TEST(Dialogue, FailureWaitsForTheKey) {
