@@ -71,6 +71,14 @@ ChildProgram::ChildProgram(const std::string& program, const std::filesystem::pa
     throw std::runtime_error("pipe failed");
   }
   ::signal(SIGPIPE, SIG_IGN);  // the child may exit before taking all its input
+  // The child's environment, made before the fork: this one and the options' entries.
+  std::vector<std::string> environment = options.environment;
+  for (char** entry = environ; *entry != nullptr; ++entry)
+    environment.emplace_back(*entry);
+  std::vector<char*> environmentPointers;
+  for (std::string& entry : environment)
+    environmentPointers.push_back(entry.data());
+  environmentPointers.push_back(nullptr);
   pid_ = ::fork();
   if (pid_ < 0) throw std::runtime_error("fork failed");
   if (pid_ == 0) {
@@ -91,7 +99,8 @@ ChildProgram::ChildProgram(const std::string& program, const std::filesystem::pa
       const rlimit limit{value, value};
       if (value > 0) ::setrlimit(resource, &limit);
     }
-    ::execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+    const std::array<char*, 2> arguments = {const_cast<char*>(program.c_str()), nullptr};
+    ::execve(program.c_str(), arguments.data(), environmentPointers.data());
     ::_exit(127);
   }
   ::close(toChild[0]);
@@ -211,6 +220,12 @@ ProgramRun runProgram(const std::string& program, std::string_view input,
 
 const char* kelmorBinary() {
   return KELMOR_BINARY;
+}
+
+std::vector<std::string> swapAtOpen(const std::string& path, const std::string& swap) {
+  if (std::string_view(KELMOR_SWAP_PRELOAD).empty()) return {};
+  return {std::string("LD_PRELOAD=") + KELMOR_SWAP_PRELOAD, "KELMOR_SWAP_PATH=" + path,
+          "KELMOR_SWAP=" + swap};
 }
 
 ProgramRun runKelmor(std::string_view replies, const std::filesystem::path& workDir) {

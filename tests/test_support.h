@@ -106,6 +106,7 @@ class ChildProgram {
     Input input = Input::kPipe;
     std::size_t addressSpace = 0;  // a limit on the child's virtual memory in bytes (0: none)
     std::size_t fileSize = 0;      // a limit on the size of the files it writes (0: none)
+    std::vector<std::string> environment{};  // NAME=value entries added to its environment
   };
   ChildProgram(const std::string& program, const std::filesystem::path& workDir,
                const Options& options);
@@ -144,6 +145,11 @@ ProgramRun runProgram(const std::string& program, std::string_view input,
 // The same for the kelmor binary under test.
 ProgramRun runKelmor(std::string_view replies, const std::filesystem::path& workDir);
 const char* kelmorBinary();
+
+// The environment that preloads the fault-injection helper (swap_preload.cc) into a program,
+// so that `swap` is done to the name `path` at its open; empty where the helper is not built
+// (under the sanitizers).
+std::vector<std::string> swapAtOpen(const std::string& path, const std::string& swap);
 
 // One record of the report, "\n \t %10.2lf \t %12.4e", from the two numbers as printed
 // ("125.00", "1.4142e+000").
