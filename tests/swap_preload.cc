@@ -95,6 +95,8 @@ int swappingOpenAt(const char* function, int directory, const char* path, int fl
 
 }  // namespace
 
+// The C library's declarations name the parameters differently.
+// NOLINTBEGIN(readability-inconsistent-declaration-parameter-name)
 extern "C" {
 
 int open(const char* path, int flags, ...) {
@@ -130,3 +132,4 @@ int openat64(int directory, const char* path, int flags, ...) {
 }
 
 }  // extern "C"
+// NOLINTEND(readability-inconsistent-declaration-parameter-name)

@@ -76,6 +76,7 @@ ChildProgram::ChildProgram(const std::string& program, const std::filesystem::pa
   for (char** entry = environ; *entry != nullptr; ++entry)
     environment.emplace_back(*entry);
   std::vector<char*> environmentPointers;
+  environmentPointers.reserve(environment.size() + 1);
   for (std::string& entry : environment)
     environmentPointers.push_back(entry.data());
   environmentPointers.push_back(nullptr);
