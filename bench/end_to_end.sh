@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # End-to-end timing of kelmor against a floor (read the file, parse every number, nothing else)
-# and a straightforward fscanf version of the same conversion, on generated spectra. Builds the
-# bench preset (the release build with the benchmarks).
+# and a straightforward fscanf version of the same conversion, on generated spectra; and of
+# kelmor-prep on the same files, their amplitudes read as levels (--db 1), writing the converted
+# spectrum to a file beside them. Builds the bench preset (the release build with the benchmarks).
 #
 # Usage: bench/end_to_end.sh [RUNS]        (default 5 runs of each program per size)
 # Environment: KELMOR_BENCH_SIZES (points per spectrum, default "200000 2000000 20000000"),
@@ -36,13 +37,15 @@ for points in $sizes; do
   for input in file pipe; do
     declare -A times=() memory=()
     for ((run = 1; run <= runs; run++)); do
-      for program in kelmor floor fscanf; do
+      for program in kelmor floor fscanf prep; do
         if [[ $input == file ]]; then
           case $program in
             kelmor) result=$(cd "$dir" && "$measure" "replies-$points" "$build/kelmor") ;;
             floor) result=$("$measure" /dev/null "$build/bench/kelmor_floor" "$spectrum") ;;
             fscanf) result=$("$measure" /dev/null "$build/bench/kelmor_fscanf" "$spectrum" 2 1 2 \
                                "$dir/fscanf-report-$points.txt") ;;
+            prep) result=$("$measure" /dev/null "$build/kelmor-prep" -q --db 1 "$spectrum" \
+                             "$dir/prep-lines-$points.txt") ;;
           esac
         else
           case $program in
@@ -52,6 +55,8 @@ for points in $sizes; do
                               3< <(cat "$spectrum")) ;;
             fscanf) result=$("$measure" /dev/null "$build/bench/kelmor_fscanf" /dev/fd/3 2 1 2 \
                                "$dir/fscanf-report-$points.txt" 3< <(cat "$spectrum")) ;;
+            prep) result=$("$measure" /dev/null "$build/kelmor-prep" -q --db 1 /dev/fd/3 \
+                             "$dir/prep-lines-$points.txt" 3< <(cat "$spectrum")) ;;
           esac
         fi
         times[$program]+="${result% *} "
@@ -59,7 +64,7 @@ for points in $sizes; do
       done
     done
     floor=$(tr ' ' '\n' <<< "${times[floor]}" | grep . | median)
-    for program in kelmor floor fscanf; do
+    for program in kelmor floor fscanf prep; do
       time=$(tr ' ' '\n' <<< "${times[$program]}" | grep . | median)
       peak=$(tr ' ' '\n' <<< "${memory[$program]}" | grep . | sort -n | tail -1)
       awk -v n="$points" -v mb="$megabytes" -v i="$input" -v p="$program" -v t="$time" \

@@ -9,7 +9,7 @@
 
 # What the packages hold. A new program is one more name here: its target (or its script in
 # tools/) and its manual page doc/NAME.1.
-set(KELMOR_PROGRAMS kelmor)       # executables built here, in every package
+set(KELMOR_PROGRAMS kelmor kelmor-prep)  # executables built here, in every package
 set(KELMOR_SCRIPTS kelmor-plot)   # bash scripts in tools/, not in the Windows .zip
 set(KELMOR_DOC_FILES README.md LICENSE)
 set(KELMOR_EXAMPLE_FILES examples/spectrum.txt examples/bands.txt)

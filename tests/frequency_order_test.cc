@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -44,7 +45,8 @@ INSTANTIATE_TEST_SUITE_P(
                     // FFT order: 0 up to the top, then the negative half rising.
                     OrderCase{"FftOrder", {0, 1, 2, 3, -4, -3, -2, -1}, 2},
                     OrderCase{"Zigzag", {1, 5, 2, 6, 3, 7}, 4},
-                    OrderCase{"NanIsNoStep", {1, 2, NAN, 3, 4}, 0}),
+                    OrderCase{
+                        "NanIsNoStep", {1, 2, std::numeric_limits<double>::quiet_NaN(), 3, 4}, 0}),
     [](const auto& row) { return std::string(row.param.name); });
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -98,7 +99,9 @@ INSTANTIATE_TEST_SUITE_P(
                     joined({0, 1, 1, 2, 3, 4, 5, 6, 7}, grid(17, 10, 40)), std::nullopt},
         SpacingCase{"IncreasingThenFalling", joined(doubling(10), grid(900, -100, 9)),
                     std::nullopt},
-        SpacingCase{"NotFinite", joined({0, 1, INFINITY}, grid(3, 10, 40)), std::nullopt}),
+        SpacingCase{"NotFinite",
+                    joined({0, 1, std::numeric_limits<double>::infinity()}, grid(3, 10, 40)),
+                    std::nullopt}),
     [](const auto& row) { return std::string(row.param.name); });
 
 }  // namespace

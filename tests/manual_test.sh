@@ -37,6 +37,7 @@ printf '0.1 1\n0.2 1\n100 1\n' > low.txt
 run() { printf '%s\n' "$1" | setsid timeout 20 "$kelmor" >> console.txt || true; }
 run 'in.txt 0 2 1 out.txt'
 run 'in.txt 2 1.0 1 out.txt'
+run 'in.txt 0 2 1'
 run 'nosuch.txt 0 2 1 out.txt'
 run 'in.txt 0 2 1 in.txt'
 run 'in.txt in.txt'
@@ -94,7 +95,7 @@ messages=$(
 # A message as an extended regular expression: the page's placeholders stand for any value.
 to_pattern() {
   printf '%s' "$1" | sed -e 's/[][\.*^$+?(){}|/]/\\&/g' \
-    -e 's/: name$/: .+/' -e 's/line n,/line [0-9]+,/' -e 's/"word"/".+"/' \
+    -e 's/: name$/:( .+)?/' -e 's/line n,/line [0-9]+,/' -e 's/"word"/".+"/' \
     -e 's/holds k numbers/holds [0-9]+ numbers/' -e 's/low Hz to high Hz/[0-9.]+ Hz to [0-9.]+ Hz/' \
     -e 's/Warning: k of n /Warning: [0-9]+ of [0-9]+ /' \
     -e 's/turn back k times/turn back [0-9]+ times/' -e 's/starts at low Hz/starts at [0-9.]+ Hz/' \
@@ -125,6 +126,6 @@ while IFS= read -r line; do
     if grep -Eqx -- "$pattern" <<< "$line"; then found=1; break; fi
   done
   ((found)) || { echo "the program prints a message the manual page does not have: $line"; exit 1; }
-done < <(grep -E '^(Failed|Warning|The output file|The input file (is standard|changed)|That name|Out of memory)' printed.txt |
+done < <(grep -E '^(Failed|Warning|The output file|The input file (is standard|changed)|That name|Standard input ended|Out of memory)' printed.txt |
   sort -u)
 echo "manual page: $count messages, each as the program prints it"

@@ -99,6 +99,7 @@ class FailureTest : public testing::TestWithParam<FailureCase> {};
 const std::string kIsStandardInput =
     " The input file is standard input, which holds the replies. \n";
 const std::string kLongName(600, 'L');
+const std::string kRepliesEnded = " Standard input ended before the file name was given. \n";
 
 TEST_P(FailureTest, EndsWithStatusOne) {
   const FailureCase& c = GetParam();
@@ -158,7 +159,8 @@ INSTANTIATE_TEST_SUITE_P(
                     " Failed to open file: adir \n" + kPressAnyKey, false},
         FailureCase{"DeviceInput", "/dev/zero 0 2 1 out.txt",
                     " Failed to open file: /dev/zero \n" + kPressAnyKey, false},
-        FailureCase{"NoReplies", "", " Failed to open file:  \n" + kPressAnyKey, false},
+        FailureCase{"NoReplies", "", " Failed to open file:  \n" + kRepliesEnded + kPressAnyKey,
+                    false},
         FailureCase{"LongNameShownWhole", kLongName.c_str(),
                     " Failed to open file: " + kLongName + " \n" + kPressAnyKey, false},
         FailureCase{"SameName", "in.txt 0 2 1 in.txt", refusedOutput("in.txt"), false},
@@ -173,7 +175,11 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"OutputIsADirectory", "in.txt 0 2 1 adir", failedOutput("adir"), false},
         FailureCase{"OutputInMissingDirectory", "in.txt 0 2 1 none/out.txt",
                     failedOutput("none/out.txt"), false},
-        FailureCase{"NoOutputName", "in.txt 0 2 1", failedOutput(""), false},
+        FailureCase{"NoOutputName", "in.txt 0 2 1",
+                    opened("in.txt") +
+                        questionsAndOutput(" Failed to open file:  \n" + kRepliesEnded) +
+                        kPressAnyKey,
+                    false},
         FailureCase{"FifoOutputWithoutReader", "in.txt 0 2 1 afifo", failedOutput("afifo"), false},
         FailureCase{"StandardInputPipe", "/dev/stdin 0 2 1 out.txt",
                     " Failed to open file: /dev/stdin \n" + kIsStandardInput + kPressAnyKey, false},
@@ -390,23 +396,24 @@ TEST_P(LimitTest, EndsWithStatusOne) {
   EXPECT_EQ(run.exitStatus, kExitFailed);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Limits, LimitTest,
-    testing::Values(LimitCase{"FileSizeLimit",
-                              {.fileSize = 100},
-                              "in.txt 0 2 1 out.txt",
-                              " Failed to write file: out.txt \n" + kPressAnyKey},
-                    // One 96 MB file name under a 64 MiB limit.
-                    LimitCase{"ReplyBeyondMemory",
-                              {.addressSpace = std::size_t{64} << 20},
-                              "96 MiB of n",
-                              "\n\n Out of memory. \n" + kPressAnyKey,
-                              true},
-                    LimitCase{"ClosedStandardInput",
-                              {.input = test::ChildProgram::Input::kClosed},
-                              "",
-                              banner() + " Failed to open file:  \n" + kPressAnyKey}),
-    [](const auto& row) { return std::string(row.param.name); });
+INSTANTIATE_TEST_SUITE_P(Limits, LimitTest,
+                         testing::Values(LimitCase{"FileSizeLimit",
+                                                   {.fileSize = 100},
+                                                   "in.txt 0 2 1 out.txt",
+                                                   " Failed to write file: out.txt \n" +
+                                                       kPressAnyKey},
+                                         // One 96 MB file name under a 64 MiB limit.
+                                         LimitCase{"ReplyBeyondMemory",
+                                                   {.addressSpace = std::size_t{64} << 20},
+                                                   "96 MiB of n",
+                                                   "\n\n Out of memory. \n" + kPressAnyKey,
+                                                   true},
+                                         LimitCase{"ClosedStandardInput",
+                                                   {.input = test::ChildProgram::Input::kClosed},
+                                                   "",
+                                                   banner() + " Failed to open file:  \n" +
+                                                       kRepliesEnded + kPressAnyKey}),
+                         [](const auto& row) { return std::string(row.param.name); });
 
 // The points are not kept: 6 000 000 of them (96 MB as doubles, 24 MB of text) convert under a
 // 64 MiB memory limit.

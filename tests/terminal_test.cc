@@ -1,11 +1,13 @@
 // The final key wait on a real (pseudo) terminal. A helper process is the session leader with
-// the pty as its controlling terminal, as a shell would be; kelmor runs as its child. After
-// kelmor ends, the helper reports what the next reader of the terminal would find: the settings
-// and any bytes left in the input queue.
+// the pty as its controlling terminal, as a shell would be; kelmor runs as its child. At each
+// stop of kelmor the helper first notes the settings kelmor left, and only then, as a shell
+// does, puts back its own and takes the foreground. After kelmor ends, the helper reports what
+// the next reader of the terminal would find: the settings and any bytes left in the input
+// queue.
 //
-// No step relies on time passing: each waits for what the terminal shows (the prompt, an
-// echo), the terminal's mode or the process state, with a deadline. Fixed pauses only look for
-// something that must not happen (the wait ending early).
+// No step relies on time passing: each waits for what can be seen (what the terminal shows,
+// its mode, the helper's note of a stop or of the end) with a deadline. Where the point is that
+// something does not happen, a bounded look says so.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -19,6 +21,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -34,11 +37,20 @@ namespace fs = std::filesystem;
 
 constexpr const char* kReplies = "in.txt 0 2 1 out.txt\n";
 constexpr const char* kPrompt = "Press any key to exit.";
+constexpr const char* kFirstPrompt = "Please enter the input filename. \r\n";
 
+// What the helper tells of kelmor: each stop, then its end.
+struct Event {
+  bool stopped = false;       // false: kelmor has ended
+  int status = -1;            // its wait status
+  bool settingsKept = false;  // the terminal's settings equal those before kelmor started
+};
+
+// How kelmor ended, and what it left to the next reader of the terminal.
 struct HelperReport {
-  int status = -1;            // kelmor's wait status
-  bool settingsKept = false;  // the terminal settings after equal those before
-  int leftover = -1;          // bytes left in the terminal's input queue
+  int status = -1;
+  bool settingsKept = false;
+  int leftover = -1;  // bytes left in the terminal's input queue
 };
 
 // How the helper starts kelmor.
@@ -47,6 +59,10 @@ struct Start {
   bool ignoreHup = false;    // SIGHUP inherited as ignored (as under `nohup`)
   bool nonBlocking = false;  // the terminal's descriptors left non-blocking by the parent
   bool ignoreTstp = false;   // SIGTSTP inherited as ignored (a parent without job control)
+  bool blockStops = false;   // SIGTSTP and SIGCONT inherited as blocked
+  // Stopped by SIGSTOP at its first change of the terminal to raw mode, just before the change
+  // (a hook preloaded into it): after its check that it is in the foreground.
+  bool stopBeforeRaw = false;
   enum class Output { kTerminal, kFile, kPipe } output = Output::kTerminal;  // standard output
 };
 
@@ -75,8 +91,53 @@ extern "C" void continueInTheForeground(int) {
   ::kill(gHelperKelmor, SIGCONT);
 }
 
-// Runs in the forked helper; never returns.
-[[noreturn]] void helper(int terminal, int report, const fs::path& dir, Start start) {
+// Sets up and runs kelmor in the forked child; never returns.
+[[noreturn]] void execKelmor(int terminal, int unread, const fs::path& dir, Start start) {
+  ::setpgid(0, 0);
+  if (!start.background) ::tcsetpgrp(terminal, ::getpid());
+  ::signal(SIGTTOU, SIG_DFL);
+  if (start.ignoreHup) ::signal(SIGHUP, SIG_IGN);
+  if (start.ignoreTstp) ::signal(SIGTSTP, SIG_IGN);
+  if (start.blockStops) {
+    sigset_t blocked;
+    sigemptyset(&blocked);
+    sigaddset(&blocked, SIGTSTP);
+    sigaddset(&blocked, SIGCONT);
+    ::sigprocmask(SIG_BLOCK, &blocked, nullptr);
+  }
+  if (start.stopBeforeRaw) {
+    ::setenv("LD_PRELOAD", KELMOR_STOP_BEFORE_RAW, 1);
+    // A sanitized build wants its runtime first among the loaded libraries.
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    const std::string options = std::string(asan != nullptr ? asan : "") +
+                                (asan != nullptr ? ":" : "") + "verify_asan_link_order=0";
+    ::setenv("ASAN_OPTIONS", options.c_str(), 1);
+  }
+  ::dup2(terminal, STDIN_FILENO);
+  ::dup2(terminal, STDOUT_FILENO);
+  ::dup2(terminal, STDERR_FILENO);
+  if (start.output == Start::Output::kFile) {
+    ::dup2(::open((dir / "log.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), STDOUT_FILENO);
+  } else if (start.output == Start::Output::kPipe) {
+    ::dup2(unread, STDOUT_FILENO);  // a pipe nobody reads, as `| less` before it starts
+  }
+  if (start.nonBlocking)
+    ::fcntl(STDOUT_FILENO, F_SETFL, ::fcntl(STDOUT_FILENO, F_GETFL) | O_NONBLOCK);
+  if (::chdir(dir.c_str()) != 0) ::_exit(126);
+  const rlimit noCore{0, 0};
+  ::setrlimit(RLIMIT_CORE, &noCore);  // SIGQUIT ends it without a core file
+  if (start.background) {
+    const int replies = ::open("replies.txt", O_RDONLY);
+    ::dup2(replies, STDIN_FILENO);
+  }
+  ::execl(test::kelmorBinary(), test::kelmorBinary(), static_cast<char*>(nullptr));
+  ::_exit(127);
+}
+
+// Runs in the forked helper; never returns. Tells the test on `events` kelmor's process id,
+// then each stop and the end; then waits on `go` for the test to have typed everything, and
+// writes how many bytes were left.
+[[noreturn]] void helper(int terminal, int events, int go, const fs::path& dir, Start start) {
   ::setsid();
   ::ioctl(terminal, TIOCSCTTY, 0);
   ::signal(SIGTTOU, SIG_IGN);  // the helper looks at the terminal from the background
@@ -85,32 +146,7 @@ extern "C" void continueInTheForeground(int) {
   int unread[2];
   if (::pipe(unread) != 0) ::_exit(125);
   const pid_t kelmor = ::fork();
-  if (kelmor == 0) {
-    ::setpgid(0, 0);
-    if (!start.background) ::tcsetpgrp(terminal, ::getpid());
-    ::signal(SIGTTOU, SIG_DFL);
-    if (start.ignoreHup) ::signal(SIGHUP, SIG_IGN);
-    ::dup2(terminal, STDIN_FILENO);
-    ::dup2(terminal, STDOUT_FILENO);
-    ::dup2(terminal, STDERR_FILENO);
-    if (start.ignoreTstp) ::signal(SIGTSTP, SIG_IGN);
-    if (start.output == Start::Output::kFile) {
-      ::dup2(::open((dir / "log.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), STDOUT_FILENO);
-    } else if (start.output == Start::Output::kPipe) {
-      ::dup2(unread[1], STDOUT_FILENO);  // a pipe nobody reads, as `| less` before it starts
-    }
-    if (start.nonBlocking)
-      ::fcntl(STDOUT_FILENO, F_SETFL, ::fcntl(STDOUT_FILENO, F_GETFL) | O_NONBLOCK);
-    if (::chdir(dir.c_str()) != 0) ::_exit(126);
-    const rlimit noCore{0, 0};
-    ::setrlimit(RLIMIT_CORE, &noCore);  // SIGQUIT ends it without a core file
-    if (start.background) {
-      const int replies = ::open("replies.txt", O_RDONLY);
-      ::dup2(replies, STDIN_FILENO);
-    }
-    ::execl(test::kelmorBinary(), test::kelmorBinary(), static_cast<char*>(nullptr));
-    ::_exit(127);
-  }
+  if (kelmor == 0) execKelmor(terminal, unread[1], dir, start);
   gHelperTerminal = terminal;
   gHelperKelmor = kelmor;
   struct sigaction onUsr {};
@@ -119,35 +155,39 @@ extern "C" void continueInTheForeground(int) {
   ::sigaction(SIGUSR1, &onUsr, nullptr);
   onUsr.sa_handler = continueInTheForeground;
   ::sigaction(SIGUSR2, &onUsr, nullptr);
-  (void)!::write(report, &kelmor, sizeof kelmor);
-  HelperReport result;
+  (void)!::write(events, &kelmor, sizeof kelmor);
+  Event event;
   for (;;) {
-    if (::waitpid(kelmor, &result.status, WUNTRACED) < 0) {
+    if (::waitpid(kelmor, &event.status, WUNTRACED) < 0) {
       if (errno == EINTR) continue;
       break;
     }
-    if (!WIFSTOPPED(result.status)) break;
-    // A stopped job: like a shell, put back the shell's own settings, then take the foreground
-    // (the test waits for the second).
-    ::tcsetattr(terminal, TCSADRAIN, &before);
+    event.stopped = WIFSTOPPED(event.status);
+    // First what kelmor left, then, like a shell at a stop, the shell's own settings back and
+    // the foreground taken (also after the end, where the settings are kept as they are).
+    termios now{};
+    ::tcgetattr(terminal, &now);
+    event.settingsKept = sameSettings(before, now);
+    if (event.stopped) ::tcsetattr(terminal, TCSADRAIN, &before);
     ::tcsetpgrp(terminal, ::getpgrp());
+    (void)!::write(events, &event, sizeof event);
+    if (!event.stopped) break;
   }
-  ::tcsetpgrp(terminal, ::getpgrp());  // back in the foreground, as a shell takes it back
-  termios after{};
-  ::tcgetattr(terminal, &after);
-  result.settingsKept = sameSettings(before, after);
-  // Bytes still on their way (the late tail of a key) must have arrived before the look.
-  ::usleep(200000);
-  // Look at the input queue without waiting and without discarding it.
-  termios peek = after;
+  // Once the test has typed all it will, look at the input queue without waiting and without
+  // discarding it. On Linux a read that finds nothing first waits for the bytes still on their
+  // way through the pty, so the late tail of a key is seen too.
+  pollfd waitGo{go, POLLIN, 0};
+  char ignored = 0;
+  if (::poll(&waitGo, 1, 10000) == 1) (void)!::read(go, &ignored, 1);
+  termios peek = before;
   peek.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
   peek.c_cc[VMIN] = 0;
   peek.c_cc[VTIME] = 0;
   ::tcsetattr(terminal, TCSANOW, &peek);
   char scratch[64];
-  result.leftover = static_cast<int>(::read(terminal, scratch, sizeof scratch));
-  ::tcsetattr(terminal, TCSANOW, &after);
-  (void)!::write(report, &result, sizeof result);
+  const int leftover = static_cast<int>(::read(terminal, scratch, sizeof scratch));
+  ::tcsetattr(terminal, TCSANOW, &before);
+  (void)!::write(events, &leftover, sizeof leftover);
   ::_exit(0);
 }
 
@@ -165,18 +205,24 @@ class TerminalSession {
     test::writeFile(dir_ / "replies.txt", kReplies);
     int terminal = -1;
     if (::openpty(&master_, &terminal, nullptr, nullptr, nullptr) != 0) return;
-    int report[2];
-    if (::pipe(report) != 0) return;
+    // A read that finds nothing returns at once, after the bytes on their way (see helper).
+    ::fcntl(master_, F_SETFL, ::fcntl(master_, F_GETFL) | O_NONBLOCK);
+    int events[2];
+    int go[2];
+    if (::pipe(events) != 0 || ::pipe(go) != 0) return;
     helper_ = ::fork();
     if (helper_ == 0) {
       ::close(master_);
-      ::close(report[0]);
-      helper(terminal, report[1], dir_.path(), start);
+      ::close(events[0]);
+      ::close(go[1]);
+      helper(terminal, events[1], go[0], dir_.path(), start);
     }
     ::close(terminal);
-    ::close(report[1]);
-    report_ = report[0];
-    if (!readFor(report_, &kelmor_, sizeof kelmor_, 10s)) kelmor_ = -1;
+    ::close(events[1]);
+    ::close(go[0]);
+    events_ = events[0];
+    go_ = go[1];
+    if (!readFor(events_, &kelmor_, sizeof kelmor_, 10s)) kelmor_ = -1;
   }
   ~TerminalSession() {
     if (kelmor_ > 0) ::kill(kelmor_, SIGKILL);
@@ -184,16 +230,20 @@ class TerminalSession {
       ::kill(helper_, SIGKILL);
       ::waitpid(helper_, nullptr, 0);
     }
-    if (report_ >= 0) ::close(report_);
-    if (master_ >= 0) ::close(master_);
+    for (const int fd : {events_, go_, master_}) {
+      if (fd >= 0) ::close(fd);
+    }
   }
   TerminalSession(const TerminalSession&) = delete;
   TerminalSession& operator=(const TerminalSession&) = delete;
 
   bool started() const { return kelmor_ > 0; }
   pid_t kelmor() const { return kelmor_; }
-  pid_t helperPid() const { return helper_; }
   const fs::path& dir() const { return dir_.path(); }
+
+  // As a shell's `bg` and `fg`, once a stop has been seen (awaitStop).
+  void continueInTheBackground() const { ::kill(helper_, SIGUSR1); }
+  void continueInTheForeground() const { ::kill(helper_, SIGUSR2); }
 
   // Writes all of `bytes` within a bounded time: a wait that stopped reading must fail the
   // test, not hang it.
@@ -235,11 +285,9 @@ class TerminalSession {
     }
   }
 
-  // What the terminal shows within `timeout` beyond what was taken.
-  std::string screenFor(std::chrono::milliseconds timeout) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (std::chrono::steady_clock::now() < deadline)
-      collect(20ms);
+  // Takes what the terminal has shown beyond what was taken, the bytes on their way included.
+  std::string screenNow() {
+    collect(0ms);
     return std::exchange(screen_, {});
   }
 
@@ -255,28 +303,12 @@ class TerminalSession {
     return false;
   }
 
-  // Waits until the helper, as a shell, holds the foreground again (after a stop).
-  bool awaitShellForeground(std::chrono::milliseconds timeout = 5s) const {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (std::chrono::steady_clock::now() < deadline) {
-      if (::tcgetpgrp(master_) == helper_) return true;
-      std::this_thread::sleep_for(10ms);
-    }
-    return false;
-  }
-
-  // Waits until kelmor is in `state` (the letter of /proc/PID/stat: 'T' stopped).
-  bool awaitState(char state, std::chrono::milliseconds timeout = 5s) const {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (std::chrono::steady_clock::now() < deadline) {
-      const std::string stat = test::readFile("/proc/" + std::to_string(kelmor_) + "/stat");
-      const std::size_t close = stat.rfind(')');
-      if (close != std::string::npos && close + 2 < stat.size() && stat[close + 2] == state) {
-        return true;
-      }
-      std::this_thread::sleep_for(10ms);
-    }
-    return false;
+  // Stops (TCOOFF) or restarts (TCOON) the terminal's output, as Ctrl-S and Ctrl-Q do.
+  bool stopOutput(bool stop) const {
+    const int terminal = ::open(::ptsname(master_), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    const bool done = terminal >= 0 && ::tcflow(terminal, stop ? TCOOFF : TCOON) == 0;
+    if (terminal >= 0) ::close(terminal);
+    return done;
   }
 
   // Types the replies and waits for the final prompt and raw mode.
@@ -285,38 +317,66 @@ class TerminalSession {
            awaitMode(true);
   }
 
-  // True when kelmor has not ended within `timeout`.
-  bool stillWaiting(std::chrono::milliseconds timeout = 300ms) {
-    pollfd p{report_, POLLIN, 0};
+  // True when kelmor has neither stopped nor ended within `timeout`: a bounded look for
+  // something that must not happen.
+  bool stillWaiting(std::chrono::milliseconds timeout) const {
+    pollfd p{events_, POLLIN, 0};
     return ::poll(&p, 1, static_cast<int>(timeout.count())) == 0;
   }
 
-  // The helper's report once kelmor has ended; nullopt (and kelmor killed) past the deadline.
+  // The helper's note of kelmor's next stop, once the helper, as a shell, has the terminal
+  // back; nullopt past the deadline or when kelmor ended instead.
+  std::optional<Event> awaitStop(std::chrono::milliseconds timeout = 5s) {
+    Event event;
+    if (!readFor(events_, &event, sizeof event, timeout)) return std::nullopt;
+    if (!event.stopped) {
+      ADD_FAILURE() << "kelmor ended instead of stopping, status " << event.status;
+      return std::nullopt;
+    }
+    return event;
+  }
+
+  // The helper's report once kelmor has ended; nullopt past the deadline or when kelmor stopped
+  // instead. Called once the test has typed all it will.
   std::optional<HelperReport> awaitEnd(std::chrono::milliseconds timeout = 5s) {
-    HelperReport result;
-    if (readFor(report_, &result, sizeof result, timeout)) return result;
-    return std::nullopt;
+    Event event;
+    if (!readFor(events_, &event, sizeof event, timeout)) return std::nullopt;
+    if (event.stopped) {
+      ADD_FAILURE() << "kelmor stopped instead of ending";
+      return std::nullopt;
+    }
+    HelperReport report{event.status, event.settingsKept, -1};
+    (void)!::write(go_, "g", 1);
+    if (!readFor(events_, &report.leftover, sizeof report.leftover, 10s)) return std::nullopt;
+    return report;
   }
 
  private:
+  // Reads what the terminal shows within `timeout`.
   void collect(std::chrono::milliseconds timeout) {
-    char chunk[512];
     pollfd p{master_, POLLIN, 0};
-    if (::poll(&p, 1, static_cast<int>(timeout.count())) == 1) {
-      const ssize_t got = ::read(master_, chunk, sizeof chunk);
-      if (got > 0) screen_.append(chunk, static_cast<std::size_t>(got));
-    }
+    (void)::poll(&p, 1, static_cast<int>(timeout.count()));
+    char chunk[512];
+    ssize_t got = 0;
+    while ((got = ::read(master_, chunk, sizeof chunk)) > 0)
+      screen_.append(chunk, static_cast<std::size_t>(got));
   }
 
   test::TempDir dir_;
   int master_ = -1;
-  int report_ = -1;
+  int events_ = -1;
+  int go_ = -1;
   pid_t helper_ = -1;
   pid_t kelmor_ = -1;
   std::string screen_;
   std::optional<std::chrono::steady_clock::time_point> lastWrite_;
   std::chrono::steady_clock::duration longestGap_{};
 };
+
+// How long to look for the wait ending on bytes it must drop (typed ahead, or while stopped).
+// Taken as the key, they would end it within the burst gap (50 ms) of being read; a key typed
+// sooner could join their burst and hide the fault.
+constexpr auto kNoEndLook = 200ms;
 
 // What every ending by a key must show: exit 0, settings as before, nothing left to read.
 void expectEndedByKey(const std::optional<HelperReport>& result) {
@@ -326,7 +386,8 @@ void expectEndedByKey(const std::optional<HelperReport>& result) {
   EXPECT_EQ(result->leftover, 0) << "bytes were left for the next reader";
 }
 
-// Keys: each ends the wait, the whole burst consumed.
+// Keys: each ends the wait, the whole burst consumed. A wait that ended before the key leaves
+// the key to the next reader.
 struct KeyRow {
   const char* name;
   std::string key;         // typed at the final prompt
@@ -350,7 +411,9 @@ TEST_P(KeyWaitKeyTest, EndsTheWaitAndLeavesTheTerminalAsItWas) {
     TerminalSession session;
     ASSERT_TRUE(session.started());
     ASSERT_TRUE(session.reachTheWait(row.ahead));
-    EXPECT_TRUE(session.stillWaiting()) << "the wait ended before the key";
+    if (!row.ahead.empty()) {
+      EXPECT_TRUE(session.stillWaiting(kNoEndLook)) << "the wait ended on keys typed ahead";
+    }
     session.takeLongestGap();
     ASSERT_TRUE(session.type(row.key));
     if (!row.tail.empty()) {
@@ -411,12 +474,22 @@ INSTANTIATE_TEST_SUITE_P(Signals, KeyWaitSignalTest,
                                          SignalRow{"LastRealTime", SIGRTMAX}),
                          [](const auto& row) { return std::string(row.param.name); });
 
+// A signal sent before the key is typed is taken before the key is read: had the wait handled
+// it, the process would have ended by it, or stopped, instead of by the key.
 TEST(KeyWait, SighupInheritedAsIgnoredLeavesTheWaitGoing) {
   TerminalSession session({.ignoreHup = true});
   ASSERT_TRUE(session.started());
   ASSERT_TRUE(session.reachTheWait());
   ::kill(session.kelmor(), SIGHUP);
-  EXPECT_TRUE(session.stillWaiting()) << "an ignored SIGHUP ended the wait";
+  ASSERT_TRUE(session.type("k"));
+  expectEndedByKey(session.awaitEnd());
+}
+
+TEST(KeyWait, SigtstpInheritedAsIgnoredDoesNotStop) {
+  TerminalSession session({.ignoreTstp = true});
+  ASSERT_TRUE(session.started());
+  ASSERT_TRUE(session.reachTheWait());
+  ::kill(session.kelmor(), SIGTSTP);
   ASSERT_TRUE(session.type("k"));
   expectEndedByKey(session.awaitEnd());
 }
@@ -427,12 +500,15 @@ TEST(KeyWait, NotInTheForegroundEndsAtOnce) {
   expectEndedByKey(session.awaitEnd(10s));
 }
 
-// Stops: the settings are restored at each stop; continued in the foreground the wait goes on
-// raw, and a key typed while stopped does not count (nor is it echoed after).
+// Stops: the settings are restored before each stop (seen before the shell puts back its own);
+// continued in the foreground the wait goes on raw, and a line typed while stopped does not
+// count (nor is the key echoed after).
 struct StopRow {
   const char* name;
   int signal;
   int stops = 1;
+  bool restored = true;  // false: no handler can restore before this stop
+  Start start = {};
 };
 
 void PrintTo(const StopRow& row, std::ostream* os) {
@@ -443,35 +519,44 @@ class KeyWaitStopTest : public testing::TestWithParam<StopRow> {};
 
 TEST_P(KeyWaitStopTest, RestoresAtTheStopAndWaitsAgainAfterTheContinue) {
   const StopRow& row = GetParam();
-  TerminalSession session;
+  TerminalSession session(row.start);
   ASSERT_TRUE(session.started());
   ASSERT_TRUE(session.reachTheWait());
-  for (int stop = 0; stop < row.stops; ++stop) {
+  for (int stop = 1; stop <= row.stops; ++stop) {
     ::kill(session.kelmor(), row.signal);
-    ASSERT_TRUE(session.awaitState('T')) << "not stopped, stop " << stop + 1;
-    ASSERT_TRUE(session.awaitShellForeground());
-    EXPECT_TRUE(session.awaitMode(false)) << "the settings were not restored at the stop";
-    ASSERT_TRUE(session.type("x"));
-    // Echo is on while stopped: once shown, the byte is in the input queue, ahead of SIGCONT.
-    ASSERT_TRUE(session.awaitScreen("x")) << "the byte typed while stopped was not echoed";
-    ::kill(session.helperPid(), SIGUSR2);  // `fg`
-    ASSERT_TRUE(session.awaitMode(true)) << "not raw again after SIGCONT";
-    EXPECT_TRUE(session.stillWaiting()) << "the wait ended on a key typed while stopped";
+    const std::optional<Event> stopped = session.awaitStop();
+    ASSERT_TRUE(stopped) << "not stopped, stop " << stop;
+    EXPECT_EQ(stopped->settingsKept, row.restored)
+        << (row.restored ? "the terminal was left raw" : "the terminal was not raw") << " at stop "
+        << stop;
+    // A whole line, echoed while stopped: ready to be read at once when the wait goes on.
+    ASSERT_TRUE(session.type("x\r"));
+    ASSERT_TRUE(session.awaitScreen("x\r\n")) << "the line typed while stopped was not echoed";
+    session.continueInTheForeground();
+    ASSERT_TRUE(session.awaitMode(true)) << "not raw again after the continue, stop " << stop;
+    EXPECT_TRUE(session.stillWaiting(kNoEndLook))
+        << "the wait ended on the line typed while stopped";
   }
   ASSERT_TRUE(session.type("c"));
   expectEndedByKey(session.awaitEnd());
-  EXPECT_EQ(session.screenFor(100ms), "") << "the key was echoed";
+  EXPECT_EQ(session.screenNow(), "") << "the key was echoed";
 }
 
-INSTANTIATE_TEST_SUITE_P(Stops, KeyWaitStopTest,
-                         testing::Values(StopRow{"Sigtstp", SIGTSTP}, StopRow{"Sigttin", SIGTTIN},
-                                         StopRow{"SigtstpTwice", SIGTSTP, 2},
-                                         // No handler sees it: only the continue tells.
-                                         StopRow{"Sigstop", SIGSTOP}),
-                         [](const auto& row) { return std::string(row.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Stops, KeyWaitStopTest,
+    testing::Values(StopRow{.name = "Sigtstp", .signal = SIGTSTP},
+                    StopRow{.name = "Sigttin", .signal = SIGTTIN},
+                    // The handler is there again after the first continue.
+                    StopRow{.name = "SigtstpTwice", .signal = SIGTSTP, .stops = 2},
+                    StopRow{.name = "SigtstpBlockedByTheParent",
+                            .signal = SIGTSTP,
+                            .start = {.blockStops = true}},
+                    // No handler sees it: only the continue tells.
+                    StopRow{.name = "Sigstop", .signal = SIGSTOP, .restored = false}),
+    [](const auto& row) { return std::string(row.param.name); });
 
 // Continued in the background (`bg`) after a stop, by SIGTSTP or by SIGSTOP: the wait ends at
-// once, leaving the settings to the shell.
+// once, the settings the shell's.
 class KeyWaitBackgroundTest : public testing::TestWithParam<int> {};
 
 TEST_P(KeyWaitBackgroundTest, EndsAtOnce) {
@@ -479,23 +564,23 @@ TEST_P(KeyWaitBackgroundTest, EndsAtOnce) {
   ASSERT_TRUE(session.started());
   ASSERT_TRUE(session.reachTheWait());
   ::kill(session.kelmor(), GetParam());
-  ASSERT_TRUE(session.awaitState('T'));
-  ASSERT_TRUE(session.awaitShellForeground());
-  ::kill(session.helperPid(), SIGUSR1);  // `bg`
+  ASSERT_TRUE(session.awaitStop());
+  session.continueInTheBackground();
   expectEndedByKey(session.awaitEnd());
 }
 
 INSTANTIATE_TEST_SUITE_P(Stops, KeyWaitBackgroundTest, testing::Values(SIGTSTP, SIGSTOP),
                          [](const auto& row) { return std::string(sigabbrev_np(row.param)); });
 
-TEST(KeyWait, SigtstpInheritedAsIgnoredDoesNotStop) {
-  TerminalSession session({.ignoreTstp = true});
+// Stopped after its check of the foreground, before raw mode, then continued in the background:
+// raw mode is then set from the background over the shell's settings, and must be undone.
+TEST(KeyWait, StoppedJustBeforeRawModeThenContinuedInTheBackground) {
+  TerminalSession session({.stopBeforeRaw = true});
   ASSERT_TRUE(session.started());
-  ASSERT_TRUE(session.reachTheWait());
-  ::kill(session.kelmor(), SIGTSTP);
-  EXPECT_TRUE(session.stillWaiting()) << "an ignored SIGTSTP ended the wait";
-  EXPECT_FALSE(session.awaitState('T', 100ms)) << "an ignored SIGTSTP stopped the process";
-  ASSERT_TRUE(session.type("k"));
+  ASSERT_TRUE(session.type(kReplies));
+  ASSERT_TRUE(session.awaitScreen(kPrompt));
+  ASSERT_TRUE(session.awaitStop());
+  session.continueInTheBackground();
   expectEndedByKey(session.awaitEnd());
 }
 
@@ -519,17 +604,31 @@ INSTANTIATE_TEST_SUITE_P(Outputs, KeyWaitOutputTest,
                            return row.param == Start::Output::kFile ? "File" : "Pipe";
                          });
 
-// Output paused with Ctrl-S: the program waits for it to go on, then writes everything, also
-// when its descriptors were left non-blocking (a write then fails with EAGAIN while paused).
+// What the run shows after its first prompt, with the terminal's CR LF line ends.
+std::string shownAfterTheFirstPrompt() {
+  const test::TempDir dir;
+  test::writeFile(dir / "in.txt", "100 1\n150 1\n");
+  const std::string output = test::runKelmor(kReplies, dir.path()).output;
+  std::string shown;
+  for (const char c : output.substr(output.find("\n\n File:")))
+    shown += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  return shown;
+}
+
+// Output stopped (TCOOFF, as Ctrl-S does) for a second while the run has everything to write:
+// it waits, and once the output goes on writes all of it, also with descriptors left
+// non-blocking (a write then fails with EAGAIN while stopped). Whether the run went on without
+// its output can only be looked for, during that second.
 TEST(KeyWait, PausedOutputIsWaitedFor) {
   TerminalSession session({.nonBlocking = true});
   ASSERT_TRUE(session.started());
-  ASSERT_TRUE(session.awaitScreen("Please enter the input filename. \r\n"));
-  ASSERT_TRUE(session.type("\x13"));
+  ASSERT_TRUE(session.awaitScreen(kFirstPrompt));
+  ASSERT_TRUE(session.stopOutput(true));
   ASSERT_TRUE(session.type(kReplies));
-  EXPECT_EQ(session.screenFor(1s), "") << "output went on while paused";
-  ASSERT_TRUE(session.type("\x11"));
-  ASSERT_TRUE(session.awaitScreen(kPrompt));
+  ASSERT_FALSE(session.awaitMode(true, 1s)) << "the run reached the key wait without its output";
+  EXPECT_EQ(session.screenNow(), "") << "output went on while stopped";
+  ASSERT_TRUE(session.stopOutput(false));
+  ASSERT_TRUE(session.awaitScreen(shownAfterTheFirstPrompt()));
   ASSERT_TRUE(session.awaitMode(true));
   ASSERT_TRUE(session.type("k"));
   expectEndedByKey(session.awaitEnd());

@@ -4,8 +4,10 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -28,6 +30,11 @@ class Console {
   // Waits for one key press on the console keyboard, not on standard input. Returns at once
   // when there is no console to read.
   virtual void waitForKey() = 0;
+  // How far reading the spectrum has come: `bytesRead`, of `total` when known. Shown, where
+  // someone can see it, beside the dialogue and never in it; by default nowhere.
+  virtual void showProgress(std::uint64_t /*bytesRead*/, std::optional<std::uint64_t> /*total*/) {}
+  // Reading ended: whatever showProgress drew is erased, before the next message.
+  virtual void endProgress() {}
 };
 
 // The spectrum file, open for reading, bytes unchanged (binary mode).
@@ -36,6 +43,8 @@ class SpectrumFile : public ByteSource {
   // Whether a regular file changed since it was opened: cut short, or another size or
   // modification time now. Always false for a pipe.
   virtual bool changed() const = 0;
+  // The size of a regular file at the open; nullopt for a pipe.
+  virtual std::optional<std::uint64_t> size() const { return std::nullopt; }
   virtual void close() = 0;
 };
 

@@ -1,5 +1,6 @@
 #include "os/files.h"
 #include "os/platform_files.h"
+#include "os/posix_identity.h"
 #include "os/posix_write.h"
 
 #include <fcntl.h>
@@ -28,19 +29,6 @@ UniqueFd openNonBlocking(const std::string& name, int flags) {
   const int status = ::fcntl(fd.get(), F_GETFL);
   if (status < 0 || ::fcntl(fd.get(), F_SETFL, status & ~O_NONBLOCK) < 0) return UniqueFd();
   return fd;
-}
-
-std::int64_t nanoseconds(const struct timespec& time) {
-  return static_cast<std::int64_t>(time.tv_sec) * 1000000000 + time.tv_nsec;
-}
-
-FileIdentity identityOf(const struct stat& info) {
-  return {static_cast<std::uint64_t>(info.st_dev),
-          static_cast<std::uint64_t>(info.st_ino),
-          true,
-          static_cast<std::uint64_t>(info.st_size),
-          nanoseconds(info.st_mtim),
-          nanoseconds(info.st_ctim)};
 }
 
 }  // namespace
@@ -143,7 +131,7 @@ std::optional<std::string> danglingTarget(const std::string& name) {
     if (size <= 0 || static_cast<std::size_t>(size) == target.size()) return std::nullopt;
     std::string next(target.data(), static_cast<std::size_t>(size));
     const std::size_t slash = path.find_last_of('/');
-    if (next.front() != '/' && slash != std::string::npos) next = path.substr(0, slash + 1) + next;
+    if (next.front() != '/' && slash != std::string::npos) next.insert(0, path, 0, slash + 1);
     path = std::move(next);
   }
   return std::nullopt;

@@ -1,3 +1,31 @@
+// The key wait on POSIX systems reads the controlling terminal (/dev/tty).
+//
+// - Where it waits: only when the process has a controlling terminal and is in its foreground
+//   process group, checked at the start and again each time raw mode is entered. Without one,
+//   or outside the foreground (a background job, a run under `timeout`), the wait ends at once
+//   and the terminal settings are not touched.
+// - Raw mode: no echo, no line editing, no signal keys, no flow control, no CR to LF. Applied
+//   with TCSAFLUSH, so keys typed before the wait began are dropped. Ctrl-C is a key.
+// - The burst: the first key ends the wait; the rest of its burst (a paste, or the tail of an
+//   escape sequence: bytes that follow with gaps under kBurstGapMs, for at most kBurstLimitMs)
+//   is consumed and whatever is still queued is dropped with the settings' restoration, so that
+//   nothing reaches the next reader of the terminal.
+// - The way back: restoreTerminal() is the one place that puts the saved settings back, for
+//   every way out (the key, a signal that ends the process, a stop, a continue in the
+//   background, the end of the wait). It does so only while the terminal holds the wait's own
+//   settings: after a stop, what the terminal holds is the shell's.
+// - Ending signals: every signal whose action is still the default ending of the process when
+//   the wait starts (real-time signals included) restores the settings first, then ends the
+//   process by the same signal. One inherited as ignored, or handled by the program, is left
+//   so. SIGPIPE and SIGXFSZ are ignored for the whole run (process.h) and so are not among them.
+// - Stop signals (SIGTSTP, SIGTTIN, SIGTTOU) restore the settings, then stop the process; one
+//   inherited as ignored stays ignored, one inherited as blocked is let in like the others.
+//   After any continue (SIGCONT, also after SIGSTOP, which no handler sees): in the foreground
+//   the wait goes on raw again, keys typed meanwhile dropped; in the background it ends at once.
+//   A stop or continue that arrives with a key is taken first: the key is then one typed while
+//   stopped, and does not count.
+// - SIGTTOU never stops the wait itself: the stop signals and SIGCONT are blocked except while
+//   it waits for input, and the handlers run with every signal blocked.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -15,19 +43,100 @@
 namespace kelmor {
 namespace {
 
+// A burst ends when no byte has come for this long...
+constexpr int kBurstGapMs = 50;
+// ...and is cut this long after the key at the latest.
+constexpr int kBurstLimitMs = 2000;
+
 constexpr std::array kStopSignals = {SIGTSTP, SIGTTIN, SIGTTOU};
 // Blocked outside the waits for input: the stop signals and SIGCONT (a stop by SIGSTOP has no
 // handler, so only the continue tells of it).
 constexpr std::array kWaitSignals = {SIGTSTP, SIGTTIN, SIGTTOU, SIGCONT};
 
-// All the state the signal handlers see. Written before they are installed and read-only
-// after, except `continued`, which the SIGCONT handler sets and the wait clears.
-struct HandlerState {
-  int terminal = -1;
-  struct termios saved {};
-  volatile sig_atomic_t continued = 0;
+// The terminal of the wait, shared with the signal handlers: `fd`, `saved` and `raw` are
+// written before they are installed and read-only after; `held` is written by enterRaw() only,
+// as gRaw tells.
+struct Terminal {
+  int fd = -1;
+  struct termios saved {};  // as the wait found them
+  struct termios raw {};    // the wait's own, as asked for
+  struct termios held {};   // the wait's own, as the terminal holds them
 };
-HandlerState gWait;
+Terminal gTerminal;
+// Where the wait's own settings are.
+enum RawState : sig_atomic_t {
+  kNotSet,    // not set yet: nothing to undo
+  kChanging,  // being set, `held` not known yet (or not to be had): to be undone in any case
+  kHeld,      // set, and the terminal held `held` then: to be undone while it still does
+};
+volatile sig_atomic_t gRaw = kNotSet;
+// Set by the SIGCONT handler, cleared by the wait.
+volatile sig_atomic_t gContinued = 0;
+
+struct termios rawFrom(const struct termios& saved) {
+  struct termios raw = saved;
+  // Keys arrive one byte at a time without echo; Ctrl-C, Ctrl-Z and Ctrl-V are plain bytes.
+  raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON | ISIG | IEXTEN);
+  // No flow control (Ctrl-S, Ctrl-Q are keys too) and no CR to LF translation or stripping.
+  raw.c_iflag &= ~static_cast<tcflag_t>(IXON | ICRNL | BRKINT | INPCK | ISTRIP);
+  raw.c_cc[VMIN] = 1;
+  raw.c_cc[VTIME] = 0;
+  return raw;
+}
+
+// Sets the settings with TCSAFLUSH (dropping what was typed), again when a signal interrupts
+// its wait for the output to drain; false on failure. Async-signal-safe.
+bool setSettings(const struct termios& settings) {
+  for (;;) {
+    if (::tcsetattr(gTerminal.fd, TCSAFLUSH, &settings) == 0) return true;
+    if (errno != EINTR) return false;
+  }
+}
+
+bool inForeground(int fd) {
+  return ::tcgetpgrp(fd) == ::getpgrp();
+}
+
+// Whether the terminal still holds the wait's own settings, as it held them once set (a
+// terminal may keep some of the flags asked for as they were). Async-signal-safe.
+bool holdsOwnSettings() {
+  struct termios now {};
+  const struct termios& held = gTerminal.held;
+  return ::tcgetattr(gTerminal.fd, &now) == 0 && now.c_iflag == held.c_iflag &&
+         now.c_oflag == held.c_oflag && now.c_cflag == held.c_cflag &&
+         now.c_lflag == held.c_lflag && std::equal(now.c_cc, now.c_cc + NCCS, held.c_cc);
+}
+
+// The one way back, for every way out: the key, a signal that ends the process, a stop, a
+// continue in the background, the end of the wait. Only while the terminal holds the wait's own
+// settings: after a stop, the shell has put back its own, which are not the wait's to change.
+// TCSAFLUSH drops what is still queued. Async-signal-safe; errors are ignored, as nothing else
+// can be done.
+void restoreTerminal() {
+  const int savedErrno = errno;
+  if (gRaw == kChanging || (gRaw == kHeld && holdsOwnSettings())) setSettings(gTerminal.saved);
+  errno = savedErrno;
+}
+
+// The one way in: raw mode, keys typed before dropped. False, the settings untouched, outside
+// the foreground; false also on failure.
+//
+// Called with the stop signals and SIGCONT blocked, so only SIGSTOP, which nothing blocks, can
+// come between the check and the change. Followed by `fg`, nothing is amiss. Followed by `bg`,
+// the change is made from the background (allowed, as SIGTTOU is blocked), over the settings
+// the shell put back at the stop. The SIGCONT of the `bg` waits meanwhile; the wait takes it at
+// its first wait for input, finds itself in the background and ends, and restoreTerminal()
+// finds the wait's settings on the terminal and puts the saved ones back.
+bool enterRaw() {
+  if (!inForeground(gTerminal.fd)) return false;
+  gRaw = kChanging;
+  if (!setSettings(gTerminal.raw)) {
+    gRaw = kNotSet;
+    return false;
+  }
+  if (::tcgetattr(gTerminal.fd, &gTerminal.held) == 0) gRaw = kHeld;
+  return true;
+}
 
 // The signals whose default action ends the process (with or without a core dump). SIGPIPE and
 // SIGXFSZ are ignored for the whole run, so they are not listed.
@@ -51,27 +160,6 @@ std::vector<int> terminatingSignals() {
   return signals;
 }
 
-// Sets the settings with TCSAFLUSH (dropping what was typed), again when a signal interrupts
-// its wait for the output to drain; false on failure. Async-signal-safe.
-bool setSettings(int fd, const struct termios& settings) {
-  for (;;) {
-    if (::tcsetattr(fd, TCSAFLUSH, &settings) == 0) return true;
-    if (errno != EINTR) return false;
-  }
-}
-
-bool inForeground(int fd) {
-  return ::tcgetpgrp(fd) == ::getpgrp();
-}
-
-// Only async-signal-safe calls in the handlers; errors are ignored, as nothing else can be
-// done.
-void restoreSettings() {
-  const int savedErrno = errno;
-  setSettings(gWait.terminal, gWait.saved);
-  errno = savedErrno;
-}
-
 void unblock(int signal) {
   sigset_t only;
   sigemptyset(&only);
@@ -79,8 +167,9 @@ void unblock(int signal) {
   ::sigprocmask(SIG_UNBLOCK, &only, nullptr);
 }
 
+// The handlers: only async-signal-safe calls.
 extern "C" void restoreAndEnd(int signal) {
-  restoreSettings();
+  restoreTerminal();
   struct sigaction byDefault {};
   byDefault.sa_handler = SIG_DFL;
   ::sigaction(signal, &byDefault, nullptr);
@@ -90,7 +179,7 @@ extern "C" void restoreAndEnd(int signal) {
 
 extern "C" void restoreAndStop(int signal) {
   const int savedErrno = errno;
-  restoreSettings();
+  restoreTerminal();
   struct sigaction byDefault {};
   byDefault.sa_handler = SIG_DFL;
   struct sigaction ours {};
@@ -102,13 +191,44 @@ extern "C" void restoreAndStop(int signal) {
 }
 
 extern "C" void noteContinue(int) {
-  gWait.continued = 1;
+  gContinued = 1;
 }
 
-// Installs the handlers for as long as it lives, and puts back what was there before.
-class Handlers {
+// The wait's whole state for as long as it lives: the terminal shared with the handlers, the
+// signal mask and the handlers. The destructor puts the settings back first (while the
+// handlers still cover that moment), then the mask, then the handlers that were there before.
+class WaitGuard {
  public:
-  Handlers() {
+  WaitGuard(int fd, const struct termios& saved) {
+    gTerminal = {fd, saved, rawFrom(saved), {}};
+    gRaw = kNotSet;
+    gContinued = 0;
+    sigset_t blocked;
+    sigemptyset(&blocked);
+    for (const int signal : kWaitSignals)
+      sigaddset(&blocked, signal);
+    ::sigprocmask(SIG_BLOCK, &blocked, &originalMask_);
+    // Let in during the waits for input, also when the parent left them blocked.
+    openMask_ = originalMask_;
+    for (const int signal : kWaitSignals)
+      sigdelset(&openMask_, signal);
+    installHandlers();
+  }
+  ~WaitGuard() {
+    restoreTerminal();
+    ::sigprocmask(SIG_SETMASK, &originalMask_, nullptr);
+    for (const auto& [signal, previous] : replaced_)
+      ::sigaction(signal, &previous, nullptr);
+    gTerminal.fd = -1;
+  }
+  WaitGuard(const WaitGuard&) = delete;
+  WaitGuard& operator=(const WaitGuard&) = delete;
+
+  // The signal mask for the waits for input.
+  const sigset_t& openMask() const { return openMask_; }
+
+ private:
+  void installHandlers() {
     struct sigaction handler {};
     sigfillset(&handler.sa_mask);
     for (const int signal : terminatingSignals()) {
@@ -137,24 +257,19 @@ class Handlers {
     handler.sa_handler = noteContinue;
     if (::sigaction(SIGCONT, &handler, &previous) == 0) replaced_.push_back({SIGCONT, previous});
   }
-  ~Handlers() {
-    for (const auto& [signal, previous] : replaced_)
-      ::sigaction(signal, &previous, nullptr);
-  }
-  Handlers(const Handlers&) = delete;
-  Handlers& operator=(const Handlers&) = delete;
 
- private:
   struct Replaced {
     int signal;
     struct sigaction previous;
   };
   std::vector<Replaced> replaced_;
+  sigset_t originalMask_{};
+  sigset_t openMask_{};
 };
 
-ssize_t readRetrying(int fd, char* buffer, std::size_t size) {
+ssize_t readRetrying(char* buffer, std::size_t size) {
   for (;;) {
-    const ssize_t got = ::read(fd, buffer, size);
+    const ssize_t got = ::read(gTerminal.fd, buffer, size);
     if (got >= 0 || errno != EINTR) return got;
   }
 }
@@ -165,123 +280,77 @@ long long nowMs() {
   return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
-bool waitSignalPending() {
-  sigset_t pending;
-  if (::sigpending(&pending) != 0) return false;
-  return std::any_of(kWaitSignals.begin(), kWaitSignals.end(),
-                     [&](int signal) { return sigismember(&pending, signal) == 1; });
+// Delivers the stop signals and SIGCONT that are pending, if any.
+void letInPendingSignals(const sigset_t& openMask) {
+  sigset_t mask;
+  ::sigprocmask(SIG_SETMASK, &openMask, &mask);
+  ::sigprocmask(SIG_SETMASK, &mask, nullptr);
 }
 
-// The wait on the controlling terminal `fd`, in the foreground, its settings saved in gWait.
-class KeyWait {
- public:
-  explicit KeyWait(int fd) : fd_(fd), rawSettings_(gWait.saved) {
-    // Keys arrive one byte at a time without echo; Ctrl-C, Ctrl-Z and Ctrl-V are plain bytes.
-    rawSettings_.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON | ISIG | IEXTEN);
-    // No flow control (Ctrl-S, Ctrl-Q are keys too) and no CR to LF translation or stripping.
-    rawSettings_.c_iflag &= ~static_cast<tcflag_t>(IXON | ICRNL | BRKINT | INPCK | ISTRIP);
-    rawSettings_.c_cc[VMIN] = 1;
-    rawSettings_.c_cc[VTIME] = 0;
-    // Outside the waits for input the stop signals and SIGCONT are blocked; `openMask_` lets
-    // them in.
-    sigset_t blocked;
-    sigemptyset(&blocked);
-    for (const int signal : kWaitSignals)
-      sigaddset(&blocked, signal);
-    ::sigprocmask(SIG_BLOCK, &blocked, &originalMask_);
-    openMask_ = originalMask_;
-    for (const int signal : kWaitSignals)
-      sigdelset(&openMask_, signal);
-  }
+enum class Ready { kByte, kTimeout, kEnd };
 
-  ~KeyWait() {
-    // TCSAFLUSH also drops whatever is still queued. A stop that was not followed by raw mode
-    // again has restored the settings already.
-    if (isRaw_) setSettings(fd_, gWait.saved);
-    ::sigprocmask(SIG_SETMASK, &originalMask_, nullptr);
-  }
-  KeyWait(const KeyWait&) = delete;
-  KeyWait& operator=(const KeyWait&) = delete;
-
-  // Waits for the key and consumes the rest of its burst.
-  void run() {
-    if (!enterRaw()) return;
-    std::array<char, 256> scratch{};
-    if (awaitByte(-1) != Ready::kByte || readRetrying(fd_, scratch.data(), scratch.size()) <= 0) {
-      return;
+// Waits up to `timeoutMs` (-1: no limit) for input, the stop signals and SIGCONT let in
+// meanwhile.
+Ready awaitByte(const sigset_t& openMask, int timeoutMs) {
+  const long long until = nowMs() + timeoutMs;
+  for (;;) {
+    // After any stop (ours, which restored the settings, or SIGSTOP, after which the shell may
+    // have set its own): raw again in the foreground, typed-ahead keys dropped; in the
+    // background the wait ends, the settings the shell's (unless still the wait's: enterRaw).
+    if (gContinued != 0) {
+      gContinued = 0;
+      if (!enterRaw()) return Ready::kEnd;
     }
-    const long long key = nowMs();
-    long long last = key;
-    for (;;) {
-      const long long until = std::min(last + kBurstGapMs, key + kBurstLimitMs);
-      const long long left = until - nowMs();
-      if (left <= 0 || awaitByte(static_cast<int>(left)) != Ready::kByte) return;
-      if (readRetrying(fd_, scratch.data(), scratch.size()) <= 0) return;
-      last = nowMs();
+    struct timespec left {};
+    if (timeoutMs >= 0) {
+      const long long ms = std::max(until - nowMs(), 0LL);
+      left.tv_sec = static_cast<time_t>(ms / 1000);
+      left.tv_nsec = static_cast<long>(ms % 1000) * 1000000;
     }
-  }
-
- private:
-  enum class Ready { kByte, kTimeout, kEnd };
-
-  bool enterRaw() {
-    isRaw_ = setSettings(fd_, rawSettings_);
-    return isRaw_;
-  }
-
-  // Waits up to `timeoutMs` (-1: no limit) for input, the stop signals let in meanwhile.
-  Ready awaitByte(int timeoutMs) {
-    const long long until = nowMs() + timeoutMs;
-    for (;;) {
-      // After any stop (ours, which restored the settings, or SIGSTOP, after which the shell
-      // may have set its own): raw again in the foreground, typed-ahead keys dropped; in the
-      // background the settings are the shell's, and the wait ends without touching them.
-      if (gWait.continued != 0) {
-        gWait.continued = 0;
-        isRaw_ = false;
-        if (!inForeground(fd_) || !enterRaw()) return Ready::kEnd;
-      }
-      struct timespec left {};
-      if (timeoutMs >= 0) {
-        const long long ms = std::max(until - nowMs(), 0LL);
-        left.tv_sec = static_cast<time_t>(ms / 1000);
-        left.tv_nsec = static_cast<long>(ms % 1000) * 1000000;
-      }
-      struct pollfd waiting {
-        fd_, POLLIN, 0
-      };
-      const int ready = ::ppoll(&waiting, 1, timeoutMs >= 0 ? &left : nullptr, &openMask_);
-      // A stop or continue that came with the input is taken first (the next ppoll delivers
-      // it): what is ready was typed while stopped, and raw mode again will drop it.
-      if (ready > 0 && waitSignalPending()) continue;
-      if (ready > 0) return (waiting.revents & POLLIN) != 0 ? Ready::kByte : Ready::kEnd;
-      if (ready == 0) return Ready::kTimeout;
-      if (errno != EINTR) return Ready::kEnd;
+    struct pollfd waiting {
+      gTerminal.fd, POLLIN, 0
+    };
+    const int ready = ::ppoll(&waiting, 1, timeoutMs >= 0 ? &left : nullptr, &openMask);
+    if (ready > 0) {
+      // ppoll reports ready input without delivering the signals its mask lets in. A stop or
+      // continue that came with the input is taken first: what is ready was typed while
+      // stopped, and raw mode again drops it.
+      letInPendingSignals(openMask);
+      if (gContinued != 0) continue;
+      return (waiting.revents & POLLIN) != 0 ? Ready::kByte : Ready::kEnd;
     }
+    if (ready == 0) return Ready::kTimeout;
+    if (errno != EINTR) return Ready::kEnd;
   }
+}
 
-  int fd_;
-  struct termios rawSettings_;
-  sigset_t originalMask_{};
-  sigset_t openMask_{};
-  bool isRaw_ = false;  // the terminal holds rawSettings_ now, and needs the saved ones back
-};
+// Waits for the key and consumes the rest of its burst.
+void awaitKeyAndBurst(const sigset_t& openMask) {
+  if (!enterRaw()) return;
+  std::array<char, 256> scratch{};
+  if (awaitByte(openMask, -1) != Ready::kByte || readRetrying(scratch.data(), scratch.size()) <= 0)
+    return;
+  const long long key = nowMs();
+  long long last = key;
+  for (;;) {
+    const long long until = std::min(last + kBurstGapMs, key + kBurstLimitMs);
+    const long long left = until - nowMs();
+    if (left <= 0 || awaitByte(openMask, static_cast<int>(left)) != Ready::kByte) return;
+    if (readRetrying(scratch.data(), scratch.size()) <= 0) return;
+    last = nowMs();
+  }
+}
 
 }  // namespace
 
 void awaitConsoleKey() {
   const int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return;
-  // Outside the foreground group, changing the settings would stop the process.
-  if (inForeground(fd) && ::tcgetattr(fd, &gWait.saved) == 0) {
-    gWait.terminal = fd;
-    gWait.continued = 0;
-    {
-      const Handlers handlers;
-      KeyWait wait(fd);
-      wait.run();
-    }
-    gWait.terminal = -1;
+  struct termios saved {};
+  // Outside the foreground group nothing is installed and the settings are not looked at.
+  if (inForeground(fd) && ::tcgetattr(fd, &saved) == 0) {
+    const WaitGuard guard(fd, saved);
+    awaitKeyAndBurst(guard.openMask());
   }
   ::close(fd);
 }

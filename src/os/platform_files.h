@@ -20,6 +20,9 @@ class InputFile final : public SpectrumFile {
   // opened because it has been cut short meanwhile.
   std::ptrdiff_t read(char* buffer, std::size_t size) override;
   bool changed() const override;
+  std::optional<std::uint64_t> size() const override {
+    return regular_ ? std::optional(identity_.size) : std::nullopt;
+  }
   void close() override { fd_.close(); }
   const FileIdentity& identity() const { return identity_; }
 

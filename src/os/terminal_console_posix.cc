@@ -17,3 +17,15 @@ void TerminalConsole::waitForKey() {
 }
 
 }  // namespace kelmor
+
+namespace kelmor {
+
+bool TerminalConsole::errorIsTerminal() {
+  return ::isatty(STDERR_FILENO) == 1;
+}
+
+void TerminalConsole::writeError(std::string_view text) {
+  if (!text.empty()) (void)writeAll(STDERR_FILENO, text);
+}
+
+}  // namespace kelmor

@@ -21,3 +21,19 @@ void TerminalConsole::waitForKey() {
 }
 
 }  // namespace kelmor
+
+namespace kelmor {
+
+bool TerminalConsole::errorIsTerminal() {
+  return _isatty(2) != 0;
+}
+
+void TerminalConsole::writeError(std::string_view text) {
+  while (!text.empty()) {
+    const int put = _write(2, text.data(), static_cast<unsigned>(text.size()));
+    if (put <= 0) return;
+    text.remove_prefix(static_cast<std::size_t>(put));
+  }
+}
+
+}  // namespace kelmor

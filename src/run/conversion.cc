@@ -14,6 +14,7 @@
 #include "checks/data_checks.h"
 #include "kelmor/project.h"
 #include "kelmor/spectrum.h"
+#include "run/progress_source.h"
 #include "run/replies.h"
 #include "spectrum/reader.h"
 
@@ -48,6 +49,8 @@ constexpr std::string_view kOutputIsStandardError =
     " The output file is the file standard error writes to; it was left unchanged. \n";
 constexpr std::string_view kLockedElsewhere =
     " The output file is locked by another program; waiting for it. \n";
+constexpr std::string_view kRepliesEnded =
+    " Standard input ended before the file name was given. \n";
 constexpr std::string_view kInputChanged = " The input file changed while it was read. \n";
 constexpr std::string_view kInputIsStandardInput =
     " The input file is standard input, which holds the replies. \n";
@@ -122,6 +125,7 @@ std::optional<RunSettings> askSettings(Console& console, ReplyReader& replies, F
   if (!input.file) {
     console.print(failedToOpen(settings.inputName));
     if (input.error == OpenError::kIsStandardInput) console.print(kInputIsStandardInput);
+    if (replies.nameMissing()) console.print(kRepliesEnded);
     return std::nullopt;
   }
   settings.input = std::move(input.file);
@@ -145,6 +149,7 @@ std::optional<RunSettings> askSettings(Console& console, ReplyReader& replies, F
   if (!output.file) {
     console.print(failedToOpen(settings.outputName));
     console.print(whyRefused(output.error));
+    if (replies.nameMissing()) console.print(kRepliesEnded);
     return std::nullopt;
   }
   settings.output = std::move(output.file);
@@ -171,8 +176,10 @@ int runConversion(Console& console, ByteSource& replySource, FileSystem& files) 
   BandAccumulator bands(plan);
   DataChecks checks(plan, settings->inputName);
   PointTee consumer(bands, checks);
-  const SpectrumReadResult read = readSpectrum(*settings->input, settings->headerLines,
-                                               settings->amplitudeFormat, consumer, checks);
+  ProgressSource source(*settings->input, console);
+  const SpectrumReadResult read =
+      readSpectrum(source, settings->headerLines, settings->amplitudeFormat, consumer, checks);
+  console.endProgress();
   // A file that changed while it was read gave a report of neither version.
   const bool changed = settings->input->changed();
   if (read.readError || changed) {

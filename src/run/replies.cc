@@ -40,6 +40,7 @@ std::string ReplyReader::readName() {
     ++next_;
   }
   nameLeftByNumber_ = leftByNumber && !name.empty();
+  nameMissing_ = name.empty();  // only the end of the input leaves a name empty
   return name;
 }
 

@@ -25,6 +25,9 @@ class ReplyReader {
   // the whole token ("-x", a lone "+") for the next reply, or when the input has ended.
   std::optional<std::int32_t> readInteger();
 
+  // Whether the last name was empty because the input had ended (no reply was left for it).
+  bool nameMissing() const { return nameMissing_; }
+
   // Whether the last name began exactly where a number reply stopped: a token, or the rest of
   // one ("x" of "2x"), that was typed where a number was expected.
   bool nameLeftByNumber() const { return nameLeftByNumber_; }
@@ -41,6 +44,7 @@ class ReplyReader {
   std::uint64_t dropped_ = 0;  // bytes consumed and dropped from the front of pending_
   std::optional<std::uint64_t> numberStoppedAt_;
   bool nameLeftByNumber_ = false;
+  bool nameMissing_ = false;
   bool ended_ = false;
 };
 
