@@ -224,9 +224,12 @@ const char* kelmorBinary() {
 }
 
 std::vector<std::string> swapAtOpen(const std::string& path, const std::string& swap) {
-  if (std::string_view(KELMOR_SWAP_PRELOAD).empty()) return {};
-  return {std::string("LD_PRELOAD=") + KELMOR_SWAP_PRELOAD, "KELMOR_SWAP_PATH=" + path,
-          "KELMOR_SWAP=" + swap};
+  // A sanitized build wants its runtime first among the loaded libraries.
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  return {std::string("LD_PRELOAD=") + KELMOR_SWAP_PRELOAD,
+          "ASAN_OPTIONS=" + std::string(asan != nullptr ? asan : "") +
+              (asan != nullptr ? ":" : "") + "verify_asan_link_order=0",
+          "KELMOR_SWAP_PATH=" + path, "KELMOR_SWAP=" + swap};
 }
 
 ProgramRun runKelmor(std::string_view replies, const std::filesystem::path& workDir) {

@@ -146,9 +146,8 @@ ProgramRun runProgram(const std::string& program, std::string_view input,
 ProgramRun runKelmor(std::string_view replies, const std::filesystem::path& workDir);
 const char* kelmorBinary();
 
-// The environment that preloads the fault-injection helper (swap_preload.cc) into a program,
-// so that `swap` is done to the name `path` at its open; empty where the helper is not built
-// (under the sanitizers).
+// The environment entries that preload the fault-injection helper (swap_preload.cc) into a
+// program, so that `swap` is done to the name `path` at its open.
 std::vector<std::string> swapAtOpen(const std::string& path, const std::string& swap);
 
 // One record of the report, "\n \t %10.2lf \t %12.4e", from the two numbers as printed
