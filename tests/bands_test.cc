@@ -161,6 +161,14 @@ void PrintTo(const RangeRow& c, std::ostream* os) {
 
 class RangeTest : public testing::TestWithParam<RangeRow> {};
 
+// `count` lines falling from `first` Hz by `step`.
+InputSpectrum falling(double first, double step, int count) {
+  InputSpectrum spectrum;
+  for (int i = 0; i < count; ++i)
+    spectrum.points.push_back({first - step * i, 1.0});
+  return spectrum;
+}
+
 TEST_P(RangeTest, ReportedBands) {
   const RangeRow& row = GetParam();
   const BandPlan plan = makeBandPlan(row.format);
@@ -177,7 +185,9 @@ INSTANTIATE_TEST_SUITE_P(
         RangeRow{"ThirdOctaveHalfTo30Hz", kThird, spectrumOf({{0.5, 1}, {10, 1}, {30, 1}}), 16},
         // Decreasing order: the range follows the highest frequency, not the last one read.
         RangeRow{"DecreasingOrder", kOct, spectrumOf({{1000, 1}, {100, 1}, {0, 1}}), 10},
-        RangeRow{"ShuffledOrder", kOct, spectrumOf({{100, 1}, {1000, 1}, {10, 1}}), 10}),
+        RangeRow{"ShuffledOrder", kOct, spectrumOf({{100, 1}, {1000, 1}, {10, 1}}), 10},
+        // The highest in the first of two batches, the second all below 4000 Hz.
+        RangeRow{"FallingAcrossBatches", kOct, falling(20000, 4, 5000), 14}),
     [](const auto& row) { return std::string(row.param.name); });
 
 TEST(Report, InfiniteLevel) {
@@ -191,6 +201,7 @@ struct SquaresRow {
   const char* name;
   std::vector<double> lines;
   double level;
+  bool exact = true;  // the level bit for bit, else within four units in the last place
 };
 
 void PrintTo(const SquaresRow& r, std::ostream* os) {
@@ -211,7 +222,11 @@ TEST_P(SquaresTest, BandLevel) {
   if (std::isnan(row.level)) {
     EXPECT_TRUE(std::isnan(levels.values[0])) << levels.values[0];
   } else {
-    EXPECT_DOUBLE_EQ(levels.values[0], row.level);
+    if (row.exact) {
+      EXPECT_EQ(levels.values[0], row.level);
+    } else {
+      EXPECT_DOUBLE_EQ(levels.values[0], row.level);
+    }
   }
   EXPECT_EQ(levels.values[1],
             std::sqrt(kNeighbour[0] * kNeighbour[0] + kNeighbour[1] * kNeighbour[1]));
@@ -220,18 +235,30 @@ TEST_P(SquaresTest, BandLevel) {
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, SquaresTest,
-    testing::Values(SquaresRow{"Overflow", {1e200}, 1e200},
-                    // The largest amplitude is taken by its magnitude.
-                    SquaresRow{"NegativeOverflow", {-1e200}, 1e200},
-                    SquaresRow{"OverflowOfTwo", {3e200, -4e200}, 5e200},
-                    SquaresRow{
-                        "LargestDouble", {1.7976931348623157e308, 1.0}, 1.7976931348623157e308},
-                    SquaresRow{"Underflow", {1e-170}, 1e-170},
-                    SquaresRow{"UnderflowOfTwo", {3e-170, 4e-170}, 5e-170},
-                    SquaresRow{"SubnormalSquares", {1e-160}, 1e-160},
-                    SquaresRow{"InfiniteAmplitude", {1e200, kInfinity}, kInfinity},
-                    SquaresRow{"NotANumber", {1e200, std::nan("")}, std::nan("")},
-                    SquaresRow{"Zeros", {0.0, -0.0}, 0.0}, SquaresRow{"Ordinary", {3.0, 4.0}, 5.0}),
+    testing::Values(
+        SquaresRow{"Overflow", {1e200}, 1e200},
+        // The largest amplitude is taken by its magnitude.
+        SquaresRow{"NegativeOverflow", {-1e200}, 1e200},
+        // 3e200 and 4e200 are not exact in binary: near 5e200.
+        SquaresRow{"OverflowOfTwo", {3e200, -4e200}, 5e200, false},
+        SquaresRow{"LargestDouble", {1.7976931348623157e308, 1.0}, 1.7976931348623157e308},
+        SquaresRow{"Underflow", {1e-170}, 1e-170},
+        SquaresRow{"UnderflowOfTwo", {3e-170, 4e-170}, 5e-170},
+        SquaresRow{"SubnormalSquares", {1e-160}, 1e-160},
+        SquaresRow{"SmallestSubnormal",
+                   {std::numeric_limits<double>::denorm_min()},
+                   std::numeric_limits<double>::denorm_min()},
+        // The square of the amplitude's magnitude underflows.
+        SquaresRow{"NegativeUnderflow", {-1e-200}, 1e-200},
+        // The level the plain sum gives at an ordinary scale, times 2^1022.
+        SquaresRow{"TwoNearTheLargestDouble",
+                   {std::ldexp(1.8236688325297963, 1022), std::ldexp(2.5581627609984885, 1022)},
+                   std::ldexp(std::sqrt(1.8236688325297963 * 1.8236688325297963 +
+                                        2.5581627609984885 * 2.5581627609984885),
+                              1022)},
+        SquaresRow{"InfiniteAmplitude", {1e200, kInfinity}, kInfinity},
+        SquaresRow{"NotANumber", {1e200, std::nan("")}, std::nan("")},
+        SquaresRow{"Zeros", {0.0, -0.0}, 0.0}, SquaresRow{"Ordinary", {3.0, 4.0}, 5.0}),
     [](const auto& row) { return std::string(row.param.name); });
 
 // Beyond the double range the level is that of an unlimited exponent range: an ordinary band's

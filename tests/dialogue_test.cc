@@ -41,12 +41,14 @@ struct DialogueRun {
   std::map<std::string, std::string> files;  // as the run left them
 };
 
-// One run on the files `files` (name and contents), in memory.
-DialogueRun converse(std::string_view replies, std::map<std::string, std::string> files = {}) {
+// One run on the files `files` (name and contents), in memory; the replies arrive at most
+// `chunk` bytes per read.
+DialogueRun converse(std::string_view replies, std::map<std::string, std::string> files = {},
+                     std::size_t chunk = static_cast<std::size_t>(-1)) {
   MemoryFileSystem fileSystem;
   fileSystem.files = std::move(files);
   ScriptedConsole console;
-  StringSource source(replies);
+  StringSource source(replies, chunk);
   const int status = runConversion(console, source, fileSystem);
   return {console.transcript, console.keyWaits, status, std::move(fileSystem.files)};
 }
@@ -188,6 +190,7 @@ INSTANTIATE_TEST_SUITE_P(
                     header("g/rtHz")},
         WarningCase{"DecibelAfterALetterIsNoMatch", "IdB feedback dBV\n100 1\n150 1\n",
                     "1 2 1 out.txt", header("dBV")},
+        WarningCase{"PerHertz", "f  g^2/Hz\n100 1\n150 1\n", "1 2 1 out.txt", header("g^2/Hz")},
         WarningCase{"SqrtHertz", "freq g/\xE2\x88\x9AHz\n100 1\n150 1\n", "1 2 1 out.txt",
                     header("g/\xE2\x88\x9AHz")},
         // Frequencies in kilohertz; a quantity and its unit (ISO 80000) is no density.
@@ -229,6 +232,12 @@ INSTANTIATE_TEST_SUITE_P(
         WarningCase{"AsdName", kSpectrumLines, "0 2 1 out.txt", named("noise_asd.txt"),
                     "noise_asd.txt"},
         WarningCase{"PsdInsideAName", kSpectrumLines, "0 2 1 out.txt", "", "lapsdx.txt"},
+        // Only the file's own name is shown and looked at, not its folders.
+        WarningCase{"PsdNameInAFolder", kSpectrumLines, "0 2 1 out.txt", named("data_psd.txt"),
+                    "dir/data_psd.txt"},
+        WarningCase{"PsdNameTwoFoldersDown", kSpectrumLines, "0 2 1 out.txt", named("x_psd.txt"),
+                    "a/b/x_psd.txt"},
+        WarningCase{"PsdFolder", kSpectrumLines, "0 2 1 out.txt", "", "psd/spectrum.txt"},
         // Points below zero, counted as handed on: not a frequency dropped for a bad amplitude,
         // but a last frequency without amplitude.
         WarningCase{"NegativeFrequencies", "-10 1\n-5 1\n100 1\n150 1\n", "0 2 1 out.txt",
@@ -315,6 +324,19 @@ INSTANTIATE_TEST_SUITE_P(
                     // "x" fails as both formats and then names the report.
                     FormatCase{"FailedReplies", "in.txt 0 x out.txt", "x"}),
     [](const auto& row) { return std::string(row.param.name); });
+
+// Replies that arrive a byte per read: a name after a number and a space, each in a read of
+// its own, is no name typed where a number was expected, and replaces an existing report.
+TEST(Dialogue, RepliesByteByByteReplaceAnExistingReport) {
+  const DialogueRun run =
+      converse("in.txt 0 2 1 out.txt", {{"in.txt", "10 2\n"}, {"out.txt", "old report"}}, 1);
+  EXPECT_EQ(run.transcript,
+            banner() + opened("in.txt") + questionsAndOutput(opened("out.txt")) + kClosing);
+  EXPECT_EQ(run.exitStatus, kExitDone);
+  EXPECT_EQ(run.files.at("out.txt"), test::reportRecord("2.00", "0.0000e+000") +
+                                         test::reportRecord("4.00", "0.0000e+000") +
+                                         test::reportRecord("8.00", "2.0000e+000"));
+}
 
 // A failure also waits for the key, once.
 TEST(Dialogue, FailureWaitsForTheKey) {

@@ -94,6 +94,9 @@ INSTANTIATE_TEST_SUITE_P(
             UnevenSpacing{1, 10}},
         // A repeated frequency among the first nine: not strictly increasing, no judgement.
         SpacingCase{"RepeatAtTheStart", joined({0, 1, 1}, grid(2, 10, 40)), std::nullopt},
+        // The same where the spacings would otherwise differ by ten.
+        SpacingCase{"RepeatAmongTheFirstNine",
+                    joined({0, 1, 1, 2, 3, 4, 5, 6, 7}, grid(17, 10, 40)), std::nullopt},
         SpacingCase{"IncreasingThenFalling", joined(doubling(10), grid(900, -100, 9)),
                     std::nullopt},
         SpacingCase{"NotFinite",

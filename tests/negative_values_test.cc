@@ -4,7 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <string>
 #include <vector>
+
+#include "bands/band_plan.h"
+#include "checks/data_checks.h"
+#include "spectrum/reader.h"
+#include "string_source.h"
 
 namespace kelmor {
 namespace {
@@ -20,6 +26,25 @@ TEST(NegativeValues, CountedAcrossBatchesAsStored) {
   // -0 is not below zero and NaN is not counted.
   EXPECT_EQ(negatives.frequencies(), 2u);
   EXPECT_EQ(negatives.amplitudes(), 2u);
+}
+
+// As a run feeds them: through the reader, whose second batch holds none below zero.
+TEST(NegativeValues, OnlyInTheFirstOfTheReadersBatches) {
+  std::string text = "-5 1\n100 -1\n";
+  for (std::size_t i = 0; i < kPointBatch; ++i)
+    text += "200 1\n";
+  StringSource source(text);
+  const BandPlan plan = makeBandPlan(OutputFormat::Octave);
+  DataChecks checks(plan, "in.txt");
+  const SpectrumReadResult read = readSpectrum(source, 0, AmplitudeFormat::Rms, checks, checks);
+  std::vector<std::string> texts;
+  for (const DataWarning& warning : checks.warnings(read))
+    texts.push_back(warningText(warning));
+  EXPECT_EQ(texts, (std::vector<std::string>{
+                       "\n\n Warning: 1 of 4098 frequencies are below zero and add to no band; "
+                       "are the numbers frequency and amplitude pairs? \n",
+                       "\n\n Warning: 1 of 4098 amplitudes are below zero; an amplitude spectrum "
+                       "has none (levels in decibels are not amplitudes). \n"}));
 }
 
 }  // namespace

@@ -197,6 +197,49 @@ INSTANTIATE_TEST_SUITE_P(
                     false}),
     [](const auto& row) { return std::string(row.param.name); });
 
+// A name changed by another program between the look at it and its open, forced at the exact
+// open by the fault-injection helper: the output name switched to a link to the input is
+// refused with the input left as it was; the input name replaced by a named pipe fails to open
+// (it would have been opened without waiting for a writer).
+struct SwapCase {
+  const char* name;
+  const char* path;  // the name changed at its open
+  const char* swap;  // what is done to it (swap_preload.cc)
+  std::string afterBanner;
+  bool inputKept;  // in.txt is still the spectrum after the run
+};
+
+void PrintTo(const SwapCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class SwapAtOpenTest : public testing::TestWithParam<SwapCase> {};
+
+TEST_P(SwapAtOpenTest, EndsWithStatusOne) {
+  if (KELMOR_SANITIZED) GTEST_SKIP() << "the helper cannot be preloaded under the sanitizers";
+  const SwapCase& c = GetParam();
+  TempDir dir;
+  writeFile(dir / "in.txt", kSpectrum);
+  writeFile(dir / "out.txt", "old report");
+  test::ChildProgram child(test::kelmorBinary(), dir.path(),
+                           {.environment = test::swapAtOpen(c.path, c.swap)});
+  child.send("in.txt 0 2 1 out.txt");
+  const auto run = child.finish();
+  EXPECT_EQ(run.output, banner() + c.afterBanner);
+  EXPECT_EQ(run.exitStatus, kExitFailed);
+  if (c.inputKept) {
+    EXPECT_EQ(readFile(dir / "in.txt"), kSpectrum);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Swaps, SwapAtOpenTest,
+    testing::Values(SwapCase{"OutputBecomesALinkToTheInput", "out.txt", "before:link:in.txt",
+                             refusedOutput("out.txt"), true},
+                    SwapCase{"InputBecomesANamedPipe", "in.txt", "before:fifo",
+                             " Failed to open file: in.txt \n" + kPressAnyKey, false}),
+    [](const auto& row) { return std::string(row.param.name); });
+
 const std::string kOldReport = "\n \t       2.00 \t  1.0000e+000";
 
 TEST(Program, ReadErrorIsAFailureAndKeepsTheOldReport) {

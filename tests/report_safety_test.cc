@@ -33,6 +33,15 @@ constexpr auto kWait = std::chrono::seconds(10);
 const std::string kSpectrum = "100 1\n150 1\n";
 const std::string kOldReport = "OLD REPORT KEEP ME";
 
+const std::string kLockNotice = " The output file is locked by another program; waiting for it. \n";
+// The octave report of kSpectrum.
+const std::string kReport = [] {
+  std::string report;
+  for (const char* centre : {"2.00", "4.00", "8.00", "16.00", "31.50", "63.00"})
+    report += test::reportRecord(centre, "0.0000e+000");
+  return report + test::reportRecord("125.00", "1.4142e+000");
+}();
+
 std::string failedToWrite(const std::string& name) {
   return " Failed to write file: " + name + " \n" + kPressAnyKey;
 }
@@ -246,8 +255,7 @@ TEST(ReportSafety, LockHeldElsewhereIsSaid) {
   ASSERT_EQ(::flock(held, LOCK_EX), 0);
   test::ChildProgram child(test::kelmorBinary(), dir.path());
   child.send("in.txt 0 2 1 out.txt\n");
-  const std::string notice = " The output file is locked by another program; waiting for it. \n";
-  const bool said = child.awaitOutputEnding(notice, kWait);
+  const bool said = child.awaitOutputEnding(kLockNotice, kWait);
   EXPECT_EQ(readFile(dir / "out.txt"), kOldReport);
   ::close(held);
   const auto run = child.finish();
@@ -255,6 +263,115 @@ TEST(ReportSafety, LockHeldElsewhereIsSaid) {
   EXPECT_EQ(run.exitStatus, 0);
   EXPECT_NE(readFile(dir / "out.txt"), kOldReport);
 }
+
+// The name replaced while the spectrum is read by a file another program holds locked: the file
+// opened again is locked too, so that the two take turns; the report waits for it.
+TEST(ReportSafety, FileOpenedAgainIsLockedToo) {
+  TempDir dir;
+  ASSERT_EQ(::mkfifo((dir / "in.fifo").c_str(), 0600), 0);
+  writeFile(dir / "out.txt", kOldReport);
+  test::ChildProgram child(test::kelmorBinary(), dir.path());
+  child.send("in.fifo 0 2 1 out.txt\n");
+  const int writer = test::openFifoWriter(dir / "in.fifo", kWait);
+  ASSERT_GE(writer, 0);
+  ASSERT_TRUE(child.awaitOutputEnding(opened("out.txt"), kWait));
+  const std::string saved = "saved by another program";
+  writeFile(dir / "saved.txt", saved);
+  const int held = ::open((dir / "saved.txt").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_EQ(::flock(held, LOCK_EX), 0);
+  fs::rename(dir / "saved.txt", dir / "out.txt");
+  ASSERT_TRUE(test::writeAll(writer, kSpectrum));
+  ::close(writer);
+  const bool said = child.awaitOutputEnding(kLockNotice, kWait);
+  EXPECT_EQ(readFile(dir / "out.txt"), saved) << "written while another held the lock";
+  ::close(held);
+  const auto run = child.finish();
+  EXPECT_TRUE(said) << run.output;
+  EXPECT_EQ(run.exitStatus, 0);
+  EXPECT_EQ(readFile(dir / "out.txt"), kReport);
+}
+
+// The name changed just after the open (by the fault-injection helper) to something the report
+// may not be written to: opening it again fails, a failure to write, and the report is not left
+// in the file that no name refers to any more.
+struct ReopenCase {
+  const char* name;
+  const char* swap;  // what becomes of out.txt after its open (swap_preload.cc)
+};
+
+void PrintTo(const ReopenCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class ReopenFailureTest : public testing::TestWithParam<ReopenCase> {};
+
+TEST_P(ReopenFailureTest, IsAFailureToWrite) {
+  if (KELMOR_SANITIZED) GTEST_SKIP() << "the helper cannot be preloaded under the sanitizers";
+  TempDir dir;
+  writeFile(dir / "in.txt", kSpectrum);
+  writeFile(dir / "out.txt", kOldReport);
+  test::ChildProgram child(test::kelmorBinary(), dir.path(),
+                           {.environment = test::swapAtOpen("out.txt", GetParam().swap)});
+  child.send("in.txt 0 2 1 out.txt");
+  const auto run = child.finish();
+  EXPECT_EQ(run.output, banner() + opened("in.txt") + questionsAndOutput(opened("out.txt")) +
+                            failedToWrite("out.txt"));
+  EXPECT_EQ(run.exitStatus, 1);
+  EXPECT_EQ(readFile(dir / "in.txt"), kSpectrum);
+}
+
+INSTANTIATE_TEST_SUITE_P(Reopens, ReopenFailureTest,
+                         testing::Values(ReopenCase{"ReplacedByADirectory", "after:dir"},
+                                         ReopenCase{"ReplacedByALinkToTheInput",
+                                                    "after:link:in.txt"}),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+// A read that fails (this process's memory at address 0) removes only an empty report file this
+// run created and still finds under the name: an empty file that was there before, one another
+// writer filled meanwhile and one renamed over the name meanwhile (both just after the open, by
+// the fault-injection helper) are kept.
+struct ReadFailureCase {
+  const char* name;
+  const char* before;  // out.txt before the run, or nullptr for none
+  const char* swap;    // what is done to out.txt after its open, or nullptr for nothing
+  const char* after;   // out.txt after the run
+};
+
+void PrintTo(const ReadFailureCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class ReadFailureTest : public testing::TestWithParam<ReadFailureCase> {};
+
+TEST_P(ReadFailureTest, KeepsWhatIsNotItsOwn) {
+  const ReadFailureCase& c = GetParam();
+  if (c.swap != nullptr && KELMOR_SANITIZED) {
+    GTEST_SKIP() << "the helper cannot be preloaded under the sanitizers";
+  }
+  TempDir dir;
+  if (c.before != nullptr) writeFile(dir / "out.txt", c.before);
+  writeFile(dir / "saved.txt", "saved by another program");
+  test::ChildProgram child(test::kelmorBinary(), dir.path(),
+                           {.environment = c.swap != nullptr ? test::swapAtOpen("out.txt", c.swap)
+                                                             : std::vector<std::string>{}});
+  child.send("/proc/self/mem 0 2 1 out.txt");
+  const auto run = child.finish();
+  EXPECT_EQ(run.output, banner() + opened("/proc/self/mem") +
+                            questionsAndOutput(opened("out.txt")) +
+                            " Failed to read file: /proc/self/mem \n" + kPressAnyKey);
+  EXPECT_EQ(run.exitStatus, 1);
+  ASSERT_TRUE(fs::is_regular_file(dir / "out.txt"));
+  EXPECT_EQ(readFile(dir / "out.txt"), c.after);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ReadFailures, ReadFailureTest,
+    testing::Values(ReadFailureCase{"EmptyReportThatExisted", "", nullptr, ""},
+                    ReadFailureCase{"FilledByAnotherWriter", nullptr,
+                                    "after:fill:written by another", "written by another"},
+                    ReadFailureCase{"RenamedOverTheName", nullptr, "after:rename:saved.txt",
+                                    "saved by another program"}),
+    [](const auto& row) { return std::string(row.param.name); });
 
 // The input changed between the open and the end of reading: neither version's report. The file
 // is changed after the first reply opened it, before the others start the reading.

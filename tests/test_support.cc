@@ -19,7 +19,9 @@ namespace kelmor {
 
 BandLevels accumulateBandLevels(const BandPlan& plan, const InputSpectrum& spectrum) {
   BandAccumulator accumulator(plan);
-  accumulator.take(spectrum.points);
+  const std::span<const SpectrumPoint> points(spectrum.points);
+  for (std::size_t at = 0; at < points.size(); at += kPointBatch)
+    accumulator.take(points.subspan(at, std::min(kPointBatch, points.size() - at)));
   return accumulator.levels();
 }
 
@@ -69,6 +71,15 @@ ChildProgram::ChildProgram(const std::string& program, const std::filesystem::pa
     throw std::runtime_error("pipe failed");
   }
   ::signal(SIGPIPE, SIG_IGN);  // the child may exit before taking all its input
+  // The child's environment, made before the fork: this one and the options' entries.
+  std::vector<std::string> environment = options.environment;
+  for (char** entry = environ; *entry != nullptr; ++entry)
+    environment.emplace_back(*entry);
+  std::vector<char*> environmentPointers;
+  environmentPointers.reserve(environment.size() + 1);
+  for (std::string& entry : environment)
+    environmentPointers.push_back(entry.data());
+  environmentPointers.push_back(nullptr);
   pid_ = ::fork();
   if (pid_ < 0) throw std::runtime_error("fork failed");
   if (pid_ == 0) {
@@ -89,7 +100,8 @@ ChildProgram::ChildProgram(const std::string& program, const std::filesystem::pa
       const rlimit limit{value, value};
       if (value > 0) ::setrlimit(resource, &limit);
     }
-    ::execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+    const std::array<char*, 2> arguments = {const_cast<char*>(program.c_str()), nullptr};
+    ::execve(program.c_str(), arguments.data(), environmentPointers.data());
     ::_exit(127);
   }
   ::close(toChild[0]);
@@ -209,6 +221,15 @@ ProgramRun runProgram(const std::string& program, std::string_view input,
 
 const char* kelmorBinary() {
   return KELMOR_BINARY;
+}
+
+std::vector<std::string> swapAtOpen(const std::string& path, const std::string& swap) {
+  // A sanitized build wants its runtime first among the loaded libraries.
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  return {std::string("LD_PRELOAD=") + KELMOR_SWAP_PRELOAD,
+          "ASAN_OPTIONS=" + std::string(asan != nullptr ? asan : "") +
+              (asan != nullptr ? ":" : "") + "verify_asan_link_order=0",
+          "KELMOR_SWAP_PATH=" + path, "KELMOR_SWAP=" + swap};
 }
 
 ProgramRun runKelmor(std::string_view replies, const std::filesystem::path& workDir) {

@@ -21,7 +21,7 @@ struct InputSpectrum {
   std::vector<SpectrumPoint> points;
 };
 
-// The band levels of a whole spectrum at once.
+// The band levels of a whole spectrum, fed in the reader's batches.
 BandLevels accumulateBandLevels(const BandPlan& plan, const InputSpectrum& spectrum);
 
 }  // namespace kelmor
@@ -106,6 +106,7 @@ class ChildProgram {
     Input input = Input::kPipe;
     std::size_t addressSpace = 0;  // a limit on the child's virtual memory in bytes (0: none)
     std::size_t fileSize = 0;      // a limit on the size of the files it writes (0: none)
+    std::vector<std::string> environment{};  // NAME=value entries added to its environment
   };
   ChildProgram(const std::string& program, const std::filesystem::path& workDir,
                const Options& options);
@@ -144,6 +145,10 @@ ProgramRun runProgram(const std::string& program, std::string_view input,
 // The same for the kelmor binary under test.
 ProgramRun runKelmor(std::string_view replies, const std::filesystem::path& workDir);
 const char* kelmorBinary();
+
+// The environment entries that preload the fault-injection helper (swap_preload.cc) into a
+// program, so that `swap` is done to the name `path` at its open.
+std::vector<std::string> swapAtOpen(const std::string& path, const std::string& swap);
 
 // One record of the report, "\n \t %10.2lf \t %12.4e", from the two numbers as printed
 // ("125.00", "1.4142e+000").
