@@ -216,7 +216,6 @@ void PrintTo(const SwapCase& c, std::ostream* os) {
 class SwapAtOpenTest : public testing::TestWithParam<SwapCase> {};
 
 TEST_P(SwapAtOpenTest, EndsWithStatusOne) {
-  if (KELMOR_SANITIZED) GTEST_SKIP() << "the helper cannot be preloaded under the sanitizers";
   const SwapCase& c = GetParam();
   TempDir dir;
   writeFile(dir / "in.txt", kSpectrum);

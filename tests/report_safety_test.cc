@@ -306,7 +306,6 @@ void PrintTo(const ReopenCase& c, std::ostream* os) {
 class ReopenFailureTest : public testing::TestWithParam<ReopenCase> {};
 
 TEST_P(ReopenFailureTest, IsAFailureToWrite) {
-  if (KELMOR_SANITIZED) GTEST_SKIP() << "the helper cannot be preloaded under the sanitizers";
   TempDir dir;
   writeFile(dir / "in.txt", kSpectrum);
   writeFile(dir / "out.txt", kOldReport);
@@ -345,9 +344,6 @@ class ReadFailureTest : public testing::TestWithParam<ReadFailureCase> {};
 
 TEST_P(ReadFailureTest, KeepsWhatIsNotItsOwn) {
   const ReadFailureCase& c = GetParam();
-  if (c.swap != nullptr && KELMOR_SANITIZED) {
-    GTEST_SKIP() << "the helper cannot be preloaded under the sanitizers";
-  }
   TempDir dir;
   if (c.before != nullptr) writeFile(dir / "out.txt", c.before);
   writeFile(dir / "saved.txt", "saved by another program");
