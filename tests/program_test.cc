@@ -440,6 +440,9 @@ TEST(Program, LargeSpectrumInLittleMemory) {
 // row that measures memory, not time.
 TEST(Program, LongNumberFromAPipeInConstantMemory) {
   if (kAddressSanitizer) GTEST_SKIP() << "AddressSanitizer's memory is not the program's";
+  // The child's peak counts the pages it shared with this process until it started kelmor: only
+  // a small test process (one test at a time, as ctest runs them) lets it tell kelmor's memory.
+  if (test::residentKiB() > 8 * 1024) GTEST_SKIP() << "this test process is too large to measure";
   TempDir dir;
   ASSERT_EQ(::mkfifo((dir / "in.fifo").c_str(), 0600), 0);
   std::thread writer([&dir] {

@@ -82,6 +82,8 @@ std::string readFile(const std::filesystem::path& path);
 // within `timeout` (never blocks beyond it).
 int openFifoWriter(const std::filesystem::path& fifo, std::chrono::milliseconds timeout);
 void writeFile(const std::filesystem::path& path, std::string_view content);
+// This process's resident memory now, in KiB (Linux; 0 when it cannot be told).
+long residentKiB();
 // Writes all of `text` to `fd` (a pipe may take it piecewise, a non-blocking one is waited on for
 // at most 10 s at a time); false on an error.
 bool writeAll(int fd, std::string_view text);
