@@ -84,14 +84,14 @@ enum class Id {
   kVersion,
 };
 
-struct Spec {
+struct OptionEntry {
   std::string_view name;
   char shortName;
   bool takesValue;
   Id id;
 };
 
-constexpr Spec kSpecs[] = {
+constexpr OptionEntry kOptionEntries[] = {
     {"columns", 'c', true, Id::kColumns},
     {"separator", 0, true, Id::kSeparator},
     {"decimal-comma", 0, false, Id::kDecimalComma},
@@ -210,19 +210,19 @@ class Parser {
                   std::size_t& i) {
     const std::size_t equals = text.find('=');
     const std::string_view name = text.substr(0, equals);
-    const Spec* found = nullptr;
+    const OptionEntry* found = nullptr;
     std::string possibilities;
     int matches = 0;
-    for (const Spec& spec : kSpecs) {
-      if (spec.name == name) {
-        found = &spec;
+    for (const OptionEntry& entry : kOptionEntries) {
+      if (entry.name == name) {
+        found = &entry;
         matches = 1;
         break;
       }
-      if (spec.name.starts_with(name)) {
-        found = &spec;
+      if (entry.name.starts_with(name)) {
+        found = &entry;
         ++matches;
-        possibilities += " '--" + std::string(spec.name) + "'";
+        possibilities += " '--" + std::string(entry.name) + "'";
       }
     }
     if (matches == 0) {
@@ -258,9 +258,9 @@ class Parser {
   void shortOptions(std::string_view letters, std::span<const std::string_view> arguments,
                     std::size_t& i) {
     for (std::size_t j = 0; j < letters.size(); ++j) {
-      const Spec* found = nullptr;
-      for (const Spec& spec : kSpecs) {
-        if (spec.shortName != 0 && spec.shortName == letters[j]) found = &spec;
+      const OptionEntry* found = nullptr;
+      for (const OptionEntry& entry : kOptionEntries) {
+        if (entry.shortName != 0 && entry.shortName == letters[j]) found = &entry;
       }
       if (found == nullptr) {
         fail("invalid option -- '" + std::string(1, letters[j]) + "'");
@@ -295,12 +295,12 @@ class Parser {
     if (!target) invalid(shown, value, expected);
   }
 
-  void apply(const Spec& spec, std::string_view value, const std::string& shown) {
+  void apply(const OptionEntry& option, std::string_view value, const std::string& shown) {
     PrepOptions& options = command_.options;
     ConvertOptions& convert = options.convert;
     ReadingOptions& reading = options.reading;
-    given_[static_cast<std::size_t>(spec.id)] = true;
-    switch (spec.id) {
+    given_[static_cast<std::size_t>(option.id)] = true;
+    switch (option.id) {
       case Id::kColumns:
         if (const std::optional<Columns> columns = columnList(value)) {
           reading.columns = *columns;
