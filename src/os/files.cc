@@ -1,10 +1,10 @@
 // The parts of the file edge that do not depend on the platform.
 #include "os/files.h"
-#include "os/descriptors.h"
-
-#include "os/platform_files.h"
 
 #include <utility>
+
+#include "os/descriptors.h"
+#include "os/platform_files.h"
 
 namespace kelmor {
 
@@ -129,10 +129,6 @@ bool OutputFile::close() {
   disarmCleanUp();
   return fd_.close();
 }
-
-}  // namespace kelmor
-
-namespace kelmor {
 
 Opened<SpectrumFile> PlatformFileSystem::openSpectrum(const std::string& name) {
   return InputFile::open(name);

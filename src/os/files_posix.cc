@@ -151,15 +151,20 @@ CleanUp cleanUp;
 
 constexpr std::array<int, 4> kEndingSignals = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 
+// Whether `name` refers to the open file `opened` describes. Safe in a signal handler.
+bool nameRefersTo(const char* name, const struct stat& opened) {
+  struct stat named {};
+  return ::stat(name, &named) == 0 && named.st_dev == opened.st_dev &&
+         named.st_ino == opened.st_ino;
+}
+
 // Removes the created file when this run may: it holds the lock without waiting (another
 // program's lock means the file is theirs now), the name still refers to it, and until room
 // was made in it, it is still empty. Only calls that are safe in a signal handler.
 void removeCreatedFile(int fd, const char* name, const char* path, bool reserved) {
-  struct stat named {};
   struct stat opened {};
-  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) return;
-  if (::stat(name, &named) != 0 || ::fstat(fd, &opened) != 0) return;
-  if (named.st_dev != opened.st_dev || named.st_ino != opened.st_ino) return;
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::fstat(fd, &opened) != 0) return;
+  if (!nameRefersTo(name, opened)) return;
   if (!reserved && opened.st_size != 0) return;
   (void)::unlink(path);
 }
@@ -222,10 +227,8 @@ Opened<OutputFile> OutputFile::open(const std::string& name, const FileIdentity&
 }
 
 bool OutputFile::nameRefersHere() const {
-  struct stat named {};
   struct stat opened {};
-  return ::stat(name_.c_str(), &named) == 0 && ::fstat(fd_.get(), &opened) == 0 &&
-         named.st_dev == opened.st_dev && named.st_ino == opened.st_ino;
+  return ::fstat(fd_.get(), &opened) == 0 && nameRefersTo(name_.c_str(), opened);
 }
 
 bool OutputFile::tryLock() {
