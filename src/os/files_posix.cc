@@ -1,3 +1,4 @@
+#include "os/ending_signals.h"
 #include "os/files.h"
 #include "os/platform_files.h"
 #include "os/posix_identity.h"
@@ -145,11 +146,9 @@ struct CleanUp {
   int fd = -1;
   std::array<char, 4097> name{};
   std::array<char, 4097> path{};
-  std::array<struct sigaction, 4> previous{};
+  EndingActions previous{};
 };
 CleanUp cleanUp;
-
-constexpr std::array<int, 4> kEndingSignals = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 
 // Whether `name` refers to the open file `opened` describes. Safe in a signal handler.
 bool nameRefersTo(const char* name, const struct stat& opened) {
@@ -173,9 +172,7 @@ void onEndingSignal(int signal) {
   if (cleanUp.armed != 0) {
     removeCreatedFile(cleanUp.fd, cleanUp.name.data(), cleanUp.path.data(), cleanUp.reserved != 0);
   }
-  // Then end by the same signal, as if it had never been handled.
-  (void)::signal(signal, SIG_DFL);
-  (void)::raise(signal);
+  endBySignal(signal);
 }
 
 }  // namespace
@@ -285,22 +282,12 @@ void OutputFile::armCleanUp() {
   cleanUp.reserved = reserved_ ? 1 : 0;
   cleanUp.armed = 1;
   armed_ = true;
-  struct sigaction action {};
-  action.sa_handler = onEndingSignal;
-  sigfillset(&action.sa_mask);
-  for (std::size_t i = 0; i < kEndingSignals.size(); ++i) {
-    // A signal inherited as ignored stays ignored.
-    (void)::sigaction(kEndingSignals[i], nullptr, &cleanUp.previous[i]);
-    if (cleanUp.previous[i].sa_handler != SIG_IGN) {
-      (void)::sigaction(kEndingSignals[i], &action, nullptr);
-    }
-  }
+  catchEndingSignals(onEndingSignal, cleanUp.previous);
 }
 
 void OutputFile::disarmCleanUp() {
   if (!armed_) return;
-  for (std::size_t i = 0; i < kEndingSignals.size(); ++i)
-    (void)::sigaction(kEndingSignals[i], &cleanUp.previous[i], nullptr);
+  restoreEndingSignals(cleanUp.previous);
   cleanUp.armed = 0;
   armed_ = false;
 }

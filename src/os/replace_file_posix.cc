@@ -10,6 +10,7 @@
 #include <cstring>
 #include <utility>
 
+#include "os/ending_signals.h"
 #include "os/posix_identity.h"
 #include "os/posix_write.h"
 #include "os/replace_file.h"
@@ -22,30 +23,18 @@ namespace {
 std::array<char, PATH_MAX> gTemporary{};
 volatile sig_atomic_t gHaveTemporary = 0;
 
-constexpr std::array<int, 4> kTerminating{SIGINT, SIGTERM, SIGHUP, SIGQUIT};
-
 extern "C" void removeTemporaryAndDie(int number) {
   if (gHaveTemporary != 0) (void)::unlink(gTemporary.data());
-  // Blocked while the handler runs: the default action ends the process on return.
-  (void)::signal(number, SIG_DFL);
-  (void)::raise(number);
+  endBySignal(number);
 }
 
-// Handlers for the terminating signals, once; a signal inherited as ignored (nohup) stays so.
+// Handlers for the ending signals, once for the run (kelmor-prep ends after its one output).
 void installHandlers() {
   static bool installed = false;
   if (installed) return;
   installed = true;
-  for (const int number : kTerminating) {
-    struct sigaction old {};
-    if (::sigaction(number, nullptr, &old) != 0 || old.sa_handler == SIG_IGN) continue;
-    struct sigaction action {};
-    action.sa_handler = removeTemporaryAndDie;
-    ::sigemptyset(&action.sa_mask);
-    for (const int other : kTerminating)
-      ::sigaddset(&action.sa_mask, other);
-    (void)::sigaction(number, &action, nullptr);
-  }
+  EndingActions previous{};
+  catchEndingSignals(removeTemporaryAndDie, previous);
 }
 
 // Blocks the terminating signals for its lifetime, so that the temporary file's registration
@@ -55,7 +44,7 @@ class SignalsBlocked {
   SignalsBlocked() {
     sigset_t set;
     ::sigemptyset(&set);
-    for (const int number : kTerminating)
+    for (const int number : kEndingSignals)
       ::sigaddset(&set, number);
     (void)::sigprocmask(SIG_BLOCK, &set, &old_);
   }
