@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -44,6 +45,9 @@ struct FileIdentity {
   std::int64_t modifiedNs = 0;
   std::int64_t changedNs = 0;
 };
+
+// The file standard input reads, when it is a regular file or a pipe (platform).
+std::optional<FileIdentity> standardInputIdentity();
 
 // The same device and file number; or, where the devices differ, the same file number, size,
 // modification and change time (one file seen through an overlay mount and under its layer).

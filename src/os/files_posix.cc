@@ -55,17 +55,22 @@ std::ptrdiff_t FdSource::read(char* buffer, std::size_t size) {
   }
 }
 
+std::optional<FileIdentity> standardInputIdentity() {
+  struct stat info {};
+  if (::fstat(STDIN_FILENO, &info) != 0) return std::nullopt;
+  if (!S_ISREG(info.st_mode) && !S_ISFIFO(info.st_mode)) return std::nullopt;
+  return identityOf(info);
+}
+
 Opened<SpectrumFile> InputFile::open(const std::string& name) {
   if (!usableFileName(name)) return {nullptr, OpenError::kFailed};
   // The replies are read ahead of what each question takes, so the file or pipe they come from
   // cannot also be the spectrum: it would lose its start. Looked at before opening, which
   // could wait for a pipe's writer.
   struct stat named {};
-  struct stat standardInput {};
   const bool exists = ::stat(name.c_str(), &named) == 0;
-  if (exists && ::fstat(STDIN_FILENO, &standardInput) == 0 &&
-      (S_ISREG(standardInput.st_mode) || S_ISFIFO(standardInput.st_mode)) &&
-      sameFile(identityOf(named), identityOf(standardInput))) {
+  const std::optional<FileIdentity> standardInput = standardInputIdentity();
+  if (exists && standardInput && sameFile(identityOf(named), *standardInput)) {
     return {nullptr, OpenError::kIsStandardInput};
   }
   // A named pipe is opened as its readers do: the open waits until a writer opens it (Ctrl-C

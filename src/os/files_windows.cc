@@ -25,18 +25,21 @@ std::ptrdiff_t FdSource::read(char* buffer, std::size_t size) {
   return _read(fd_, buffer, chunk);
 }
 
+std::optional<FileIdentity> standardInputIdentity() {
+  const HANDLE handle = GetStdHandle(STD_INPUT_HANDLE);
+  if (handle == INVALID_HANDLE_VALUE || handle == nullptr) return std::nullopt;
+  const DWORD type = GetFileType(handle);
+  if (type != FILE_TYPE_DISK && type != FILE_TYPE_PIPE) return std::nullopt;
+  return identityOf(handle);
+}
+
 Opened<SpectrumFile> InputFile::open(const std::string& name) {
   if (!usableFileName(name)) return {nullptr, OpenError::kFailed};
   // The replies are read ahead of what each question takes, so the file or pipe they come from
   // cannot also be the spectrum.
-  const HANDLE standardInput = GetStdHandle(STD_INPUT_HANDLE);
-  const DWORD standardType =
-      standardInput == INVALID_HANDLE_VALUE ? FILE_TYPE_UNKNOWN : GetFileType(standardInput);
-  if (standardType == FILE_TYPE_DISK || standardType == FILE_TYPE_PIPE) {
-    const std::optional<FileIdentity> named = identityOfName(name);
-    if (same(named, identityOf(standardInput))) {
-      return {nullptr, OpenError::kIsStandardInput};
-    }
+  const std::optional<FileIdentity> standardInput = standardInputIdentity();
+  if (standardInput && same(identityOfName(name), standardInput)) {
+    return {nullptr, OpenError::kIsStandardInput};
   }
   auto file = std::make_unique<InputFile>();
   file->fd_ = UniqueFd(_open(name.c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT));

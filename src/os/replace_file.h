@@ -23,9 +23,6 @@
 
 namespace kelmor {
 
-// The file standard input reads, when it is a regular file or a pipe.
-std::optional<FileIdentity> standardInputIdentity();
-
 // Sets standard input and output to binary mode where the platform has a text mode.
 void binaryStandardStreams();
 

@@ -72,13 +72,6 @@ OutputOpen failed(int error) {
 
 }  // namespace
 
-std::optional<FileIdentity> standardInputIdentity() {
-  struct stat info {};
-  if (::fstat(STDIN_FILENO, &info) != 0) return std::nullopt;
-  if (!S_ISREG(info.st_mode) && !S_ISFIFO(info.st_mode)) return std::nullopt;
-  return identityOf(info);
-}
-
 void binaryStandardStreams() {}
 
 bool writeStandardError(std::string_view text) {

@@ -74,14 +74,6 @@ bool renameOver(HANDLE handle, const std::string& target) {
 
 }  // namespace
 
-std::optional<FileIdentity> standardInputIdentity() {
-  const HANDLE handle = GetStdHandle(STD_INPUT_HANDLE);
-  if (handle == INVALID_HANDLE_VALUE || handle == nullptr) return std::nullopt;
-  const DWORD type = GetFileType(handle);
-  if (type != FILE_TYPE_DISK && type != FILE_TYPE_PIPE) return std::nullopt;
-  return identityOf(handle);
-}
-
 void binaryStandardStreams() {
   (void)_setmode(0, _O_BINARY);
   (void)_setmode(1, _O_BINARY);
